@@ -1,0 +1,85 @@
+#include "platform/animator.hpp"
+
+#include <cmath>
+#include <functional>
+
+#include "platform/game_object.hpp"
+#include "platform/render_components.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void Animator::awake() {
+    restPosition_ = gameObject().localPosition();
+    restScale_ = gameObject().localScale();
+    if (controller && !controller->states.empty()) enter(controller->entry);
+}
+
+void Animator::update() { evaluate(world().time().deltaTime()); }
+
+void Animator::enter(int state) {
+    state_ = state;
+    clock_ = 0;
+    applyPose();
+}
+
+void Animator::evaluate(float dt) {
+    if (!controller || controller->states.empty()) return;
+    const bool still = state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
+    if (still && !paramsChanged_) return;  // a resting pose costs nothing per frame
+    paramsChanged_ = false;
+    for (const auto& t : controller->transitions) {
+        if (t.to == state_ || (t.from != -1 && t.from != state_)) continue;
+        if (getInt(t.parameter) == t.value) {
+            enter(t.to);
+            break;
+        }
+    }
+    if (state_ < 0 || state_ >= static_cast<int>(controller->states.size())) return;
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    const float before = clock_;
+    clock_ += dt;
+    const ObjectRef self = gameObject().ref();
+    for (const auto& [at, message] : s.events) {
+        if (before < at && clock_ >= at) {
+            scene().send(self, message);
+            if (!scene().get(self)) return;
+        }
+    }
+    if (s.duration > 0 && clock_ >= s.duration) clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
+    applyPose();
+}
+
+void Animator::applyPose() {
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    if (s.keys.empty()) return;
+    AnimKey k = s.keys.front();
+    for (std::size_t i = 1; i < s.keys.size(); ++i) {
+        const AnimKey& a = s.keys[i - 1];
+        const AnimKey& b = s.keys[i];
+        if (clock_ >= b.time) {
+            k = b;
+            continue;
+        }
+        if (clock_ >= a.time) {
+            const float f = b.time > a.time ? (clock_ - a.time) / (b.time - a.time) : 1.0f;
+            k.offset = a.offset + (b.offset - a.offset) * f;
+            k.scale = a.scale + (b.scale - a.scale) * f;
+            k.opacity = a.opacity + (b.opacity - a.opacity) * f;
+        }
+        break;
+    }
+    GameObject& o = gameObject();
+    o.setLocalPosition(restPosition_ + toVec3(k.offset));
+    o.setLocalScale({restScale_.x * k.scale, restScale_.y * k.scale, restScale_.z});
+    std::function<void(GameObject&)> fade = [&](GameObject& g) {
+        for (auto* sr : g.getAll<SpriteRenderer>()) sr->opacity = k.opacity;
+        for (auto* lr : g.getAll<LineRenderer>()) lr->opacity = k.opacity;
+        for (auto* tl : g.getAll<TextLabel>()) tl->opacity = k.opacity;
+        for (auto* c : g.children()) fade(*c);
+    };
+    fade(o);
+}
+
+}  // namespace hm

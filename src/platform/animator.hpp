@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/math.hpp"
+
+namespace hm {
+
+// A keyframe of an animation state: offset from the object's resting position, uniform scale
+// factor and opacity, interpolated linearly between keys.
+struct AnimKey {
+    float time = 0;
+    Vec2 offset{};
+    float scale = 1;
+    float opacity = 1;
+};
+
+struct AnimState {
+    std::string name;
+    float duration = 0;  // 0: a still pose
+    bool loop = false;
+    std::vector<AnimKey> keys;
+    // Named messages sent to the animated object when the state's clock passes the time.
+    std::vector<std::pair<float, std::string>> events;
+};
+
+// Taken when its parameter holds the value; from = -1 means from any other state.
+struct AnimTransition {
+    int from = -1;
+    int to = 0;
+    std::string parameter;
+    int value = 0;  // bools compare as 0 / 1
+};
+
+struct AnimController {
+    std::vector<AnimState> states;
+    std::vector<AnimTransition> transitions;
+    int entry = 0;
+};
+
+// Bool and int parameters driving a small state machine; the pose it computes moves, scales
+// and fades the object and everything drawn beneath it.
+class Animator : public Behaviour {
+public:
+    std::shared_ptr<const AnimController> controller;
+
+    void setBool(const std::string& name, bool v) { setInt(name, v ? 1 : 0); }
+    bool getBool(const std::string& name) const { return getInt(name) != 0; }
+    void setInt(const std::string& name, int v) {
+        params_[name] = v;
+        paramsChanged_ = true;
+    }
+    int getInt(const std::string& name) const {
+        auto it = params_.find(name);
+        return it == params_.end() ? 0 : it->second;
+    }
+    int currentState() const { return state_; }
+    float stateTime() const { return clock_; }
+    // Applies transitions and the pose for the current time without waiting for update().
+    void evaluate(float dt);
+
+    void awake() override;
+    void update() override;
+
+private:
+    void enter(int state);
+    void applyPose();
+
+    std::unordered_map<std::string, int> params_;
+    int state_ = -1;
+    float clock_ = 0;
+    Vec3 restPosition_{};
+    Vec3 restScale_{1, 1, 1};
+    bool paramsChanged_ = true;
+};
+
+}  // namespace hm

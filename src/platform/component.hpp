@@ -1,0 +1,34 @@
+#pragma once
+
+namespace hm {
+
+class GameObject;
+class Scene;
+class World;
+
+// Anything attached to a game object. The object owns its components.
+class Component {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    Scene& scene() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+
+protected:
+    // Called when enabled() changes, after the flag is updated.
+    virtual void onEnabledChanged() {}
+
+private:
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+}  // namespace hm

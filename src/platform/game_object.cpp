@@ -1,0 +1,150 @@
+#include "platform/game_object.hpp"
+
+#include "platform/physics.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+GameObject::GameObject(Scene& scene, ObjectRef ref, std::uint64_t serial, std::string name)
+    : scene_(&scene), ref_(ref), serial_(serial), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string_view tag) {
+    const NameId id = internName(tag);
+    if (id == tag_) return;
+    const NameId old = tag_;
+    tag_ = id;
+    scene_->retag(*this, old, id);
+}
+
+void GameObject::setLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    for (auto* a : areas_)
+        if (a->isLive()) scene_->world().physics().markDirty(*a);
+}
+
+void GameObject::setActive(bool active) {
+    if (active == activeSelf_) return;
+    activeSelf_ = active;
+    refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::refreshActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        scene_->activeChanged(*this);
+    }
+    for (auto* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
+}
+
+void GameObject::transformChanged() {
+    if (!areas_.empty()) {
+        auto& physics = scene_->world().physics();
+        for (auto* a : areas_)
+            if (a->isLive()) physics.markDirty(*a);
+    }
+    for (auto* c : children_) c->transformChanged();
+}
+
+void GameObject::setLocalPosition(Vec3 p) {
+    if (p == localPos_) return;
+    localPos_ = p;
+    transformChanged();
+}
+
+void GameObject::setLocalRotation(float degrees) {
+    if (degrees == localRot_) return;
+    localRot_ = degrees;
+    transformChanged();
+}
+
+void GameObject::setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    transformChanged();
+}
+
+Vec3 GameObject::position() const {
+    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+}
+
+float GameObject::rotation() const {
+    return parent_ ? parent_->rotation() + localRot_ : localRot_;
+}
+
+Vec2 GameObject::lossyScale() const {
+    Vec2 s{localScale_.x, localScale_.y};
+    if (parent_) {
+        const Vec2 p = parent_->lossyScale();
+        s = {s.x * p.x, s.y * p.y};
+    }
+    return s;
+}
+
+Vec3 GameObject::transformPoint(Vec3 local) const {
+    const Vec2 scaled{local.x * localScale_.x, local.y * localScale_.y};
+    const Vec2 r = rotate(scaled, localRot_);
+    const Vec3 inParent{localPos_.x + r.x, localPos_.y + r.y, localPos_.z + local.z};
+    return parent_ ? parent_->transformPoint(inParent) : inParent;
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
+    const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
+    const Vec2 d = rotate(Vec2{inParent.x - localPos_.x, inParent.y - localPos_.y}, -localRot_);
+    const float sx = localScale_.x != 0 ? localScale_.x : 1;
+    const float sy = localScale_.y != 0 ? localScale_.y : 1;
+    return {d.x / sx, d.y / sy, inParent.z - localPos_.z};
+}
+
+void GameObject::setPosition(Vec3 p) {
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
+}
+
+void GameObject::setRotation(float degrees) {
+    setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees);
+}
+
+void GameObject::setParent(GameObject* parent) {
+    if (parent == parent_ || parent == this) return;
+    const Vec3 worldPos = position();
+    const float worldRot = rotation();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    localRot_ = parent_ ? worldRot - parent_->rotation() : worldRot;
+    localPos_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
+    transformChanged();
+    refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::child(std::string_view name) const {
+    for (auto* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+GameObject* GameObject::findDescendant(std::string_view name) const {
+    for (auto* c : children_) {
+        if (c->name_ == name) return c;
+        if (auto* d = c->findDescendant(name)) return d;
+    }
+    return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) behaviours_.push_back(b);
+    if (auto* a = dynamic_cast<TriggerArea*>(raw)) {
+        areas_.push_back(a);
+        if (live_) scene_->world().physics().add(*a);
+    }
+    if (live_) scene_->makeLive(*this);  // a component added later joins the running lifecycle
+}
+
+}  // namespace hm

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/intern.hpp"
+#include "platform/math.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+class Scene;
+class TriggerArea;
+
+// A node of the scene: name, tag, physics layer, active flag, a 2D transform (positions keep a
+// z value) and components. Owned by the Scene; everything else holds an ObjectRef.
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    Scene& scene() const { return *scene_; }
+    ObjectRef ref() const { return ref_; }
+    std::uint64_t creationSerial() const { return serial_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return nameOf(tag_); }
+    NameId tagId() const { return tag_; }
+    bool hasTag(NameId tag) const { return tag_ == tag; }
+    bool hasTag(std::string_view tag) const { return tag_ == internName(tag); }
+    void setTag(std::string_view tag);
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    // Marked for removal at the end of the frame.
+    bool isDestroyed() const { return destroyMark_ != 0; }
+
+    // Transform. Rotation is in degrees about the board normal, counter-clockwise positive.
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p);
+    float localRotation() const { return localRot_; }
+    void setLocalRotation(float degrees);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    float rotation() const;
+    void setRotation(float degrees);
+    Vec2 lossyScale() const;
+    // A point in this object's frame, in world coordinates.
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+    GameObject* parent() const { return parent_; }
+    // Re-parents the object keeping its world position and rotation.
+    void setParent(GameObject* parent);
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* child(std::string_view name) const;
+    GameObject* findDescendant(std::string_view name) const;
+
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* getInChildren() const {
+        if (auto* t = get<T>()) return t;
+        for (auto* ch : children_)
+            if (auto* t = ch->getInChildren<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    const std::vector<TriggerArea*>& triggerAreas() const { return areas_; }
+
+private:
+    friend class Scene;
+    GameObject(Scene& scene, ObjectRef ref, std::uint64_t serial, std::string name);
+
+    void attach(std::unique_ptr<Component> c);
+    void transformChanged();
+    void refreshActiveInHierarchy(bool parentActive);
+
+    Scene* scene_;
+    ObjectRef ref_;
+    std::uint64_t serial_;
+    std::string name_;
+    NameId tag_ = 0;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool live_ = false;  // the object's lifecycle has begun (awake may run)
+    std::uint64_t destroyMark_ = 0;
+
+    Vec3 localPos_{};
+    float localRot_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<TriggerArea*> areas_;
+};
+
+}  // namespace hm

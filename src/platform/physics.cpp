@@ -1,0 +1,287 @@
+#include "platform/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/game_object.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void TriggerArea::setCircle(float r, Vec2 off) {
+    shape = Shape::Circle;
+    radius = r;
+    offset = off;
+    points.clear();
+    if (physics_) physics_->markDirty(*this);
+}
+
+void TriggerArea::setPolygon(std::vector<Vec2> pts) {
+    shape = Shape::Polygon;
+    points = std::move(pts);
+    if (physics_) physics_->markDirty(*this);
+}
+
+void TriggerArea::onEnabledChanged() {
+    if (physics_) physics_->markDirty(*this);
+}
+
+PhysicsWorld::PhysicsWorld() { std::fill(std::begin(collide_), std::end(collide_), ~0u); }
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    if (on) {
+        collide_[a] |= 1u << b;
+        collide_[b] |= 1u << a;
+    } else {
+        collide_[a] &= ~(1u << b);
+        collide_[b] &= ~(1u << a);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (collide_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::add(TriggerArea& a) {
+    if (a.physics_) return;
+    a.physics_ = this;
+    a.serial_ = nextSerial_++;
+    ++count_;
+    markDirty(a);
+}
+
+void PhysicsWorld::remove(TriggerArea& a) {
+    if (a.physics_ != this) return;
+    dropContacts(a);
+    if (a.participating_) removeFromGrid(a);
+    a.participating_ = false;
+    std::erase(dirty_, &a);
+    a.physics_ = nullptr;
+    --count_;
+}
+
+void PhysicsWorld::markDirty(TriggerArea& a) {
+    if (!a.gridDirty_ && !a.contactDirty_) dirty_.push_back(&a);
+    a.gridDirty_ = a.contactDirty_ = true;
+}
+
+void PhysicsWorld::refreshGeometry(TriggerArea& a) {
+    const GameObject& o = a.gameObject();
+    const Vec2 scale = o.lossyScale();
+    if (a.shape == TriggerArea::Shape::Circle) {
+        a.center_ = o.transformPoint(toVec3(a.offset)).xy();
+        a.worldRadius_ = a.radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+        a.worldPoints_.clear();
+    } else {
+        a.worldPoints_.resize(a.points.size());
+        Vec2 sum{};
+        for (std::size_t i = 0; i < a.points.size(); ++i) {
+            a.worldPoints_[i] = o.transformPoint(toVec3(a.points[i])).xy();
+            sum = sum + a.worldPoints_[i];
+        }
+        a.center_ = a.points.empty() ? o.position().xy() : sum * (1.0f / a.points.size());
+        float r = 0;
+        for (auto p : a.worldPoints_) r = std::max(r, distance(p, a.center_));
+        a.worldRadius_ = r;
+    }
+}
+
+void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
+    const float r = a.worldRadius_;
+    a.minX_ = static_cast<int>(std::floor((a.center_.x - r) / kCell));
+    a.maxX_ = static_cast<int>(std::floor((a.center_.x + r) / kCell));
+    a.minY_ = static_cast<int>(std::floor((a.center_.y - r) / kCell));
+    a.maxY_ = static_cast<int>(std::floor((a.center_.y + r) / kCell));
+    for (int x = a.minX_; x <= a.maxX_; ++x)
+        for (int y = a.minY_; y <= a.maxY_; ++y) {
+            auto& cell = grid_[key(x, y)];
+            auto it = std::lower_bound(cell.begin(), cell.end(), &a, [](TriggerArea* p, TriggerArea* q) {
+                return p->serial_ < q->serial_;
+            });
+            cell.insert(it, &a);
+        }
+}
+
+void PhysicsWorld::removeFromGrid(TriggerArea& a) {
+    for (int x = a.minX_; x <= a.maxX_; ++x)
+        for (int y = a.minY_; y <= a.maxY_; ++y) {
+            auto it = grid_.find(key(x, y));
+            if (it != grid_.end()) std::erase(it->second, &a);
+        }
+}
+
+void PhysicsWorld::dropContacts(TriggerArea& a) {
+    for (auto* other : a.contacts_) std::erase(other->contacts_, &a);
+    a.contacts_.clear();
+}
+
+void PhysicsWorld::flush() {
+    for (auto* a : dirty_) {
+        if (!a->gridDirty_) continue;
+        a->gridDirty_ = false;
+        if (a->participating_) removeFromGrid(*a);
+        a->participating_ = a->enabled() && a->gameObject().activeInHierarchy();
+        if (a->participating_) {
+            refreshGeometry(*a);
+            insertIntoGrid(*a);
+        }
+    }
+}
+
+bool PhysicsWorld::containsPoint(const TriggerArea& a, Vec2 p) {
+    if (a.shape == TriggerArea::Shape::Circle) {
+        const Vec2 d = p - a.center_;
+        return dot(d, d) <= a.worldRadius_ * a.worldRadius_;
+    }
+    const auto& pts = a.worldPoints_;
+    if (pts.size() < 3) return false;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Vec2 e = pts[(i + 1) % pts.size()] - pts[i];
+        const Vec2 d = p - pts[i];
+        if (e.x * d.y - e.y * d.x < -1e-6f) return false;
+    }
+    return true;
+}
+
+namespace {
+
+float distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float len2 = dot(ab, ab);
+    float t = len2 > 0 ? dot(p - a, ab) / len2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return distance(p, a + ab * t);
+}
+
+// Separating axis test for two convex polygons.
+bool polygonsOverlap(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    auto separated = [](const std::vector<Vec2>& p, const std::vector<Vec2>& q) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Vec2 e = p[(i + 1) % p.size()] - p[i];
+            const Vec2 n{-e.y, e.x};
+            float pMin = std::numeric_limits<float>::max(), pMax = -pMin;
+            float qMin = pMin, qMax = -pMin;
+            for (auto v : p) pMin = std::min(pMin, dot(v, n)), pMax = std::max(pMax, dot(v, n));
+            for (auto v : q) qMin = std::min(qMin, dot(v, n)), qMax = std::max(qMax, dot(v, n));
+            if (pMax < qMin || qMax < pMin) return true;
+        }
+        return false;
+    };
+    return !separated(a, b) && !separated(b, a);
+}
+
+}  // namespace
+
+bool PhysicsWorld::withinCircle(const TriggerArea& a, Vec2 c, float r) {
+    if (a.shape == TriggerArea::Shape::Circle) {
+        const float rr = r + a.worldRadius_;
+        const Vec2 d = c - a.center_;
+        return dot(d, d) <= rr * rr;
+    }
+    if (containsPoint(a, c)) return true;
+    const auto& pts = a.worldPoints_;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (distanceToSegment(c, pts[i], pts[(i + 1) % pts.size()]) <= r) return true;
+    return false;
+}
+
+bool PhysicsWorld::overlaps(const TriggerArea& a, const TriggerArea& b) {
+    using S = TriggerArea::Shape;
+    // Touching is not overlapping: neighbouring pieces share no area.
+    if (a.shape == S::Circle && b.shape == S::Circle) {
+        const float rr = a.worldRadius_ + b.worldRadius_;
+        const Vec2 d = a.center_ - b.center_;
+        return dot(d, d) < rr * rr;
+    }
+    if (a.shape == S::Circle) return withinCircle(b, a.center_, a.worldRadius_ * 0.9999f);
+    if (b.shape == S::Circle) return withinCircle(a, b.center_, b.worldRadius_ * 0.9999f);
+    return polygonsOverlap(a.worldPoints_, b.worldPoints_);
+}
+
+TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
+    flush();
+    auto it = grid_.find(key(static_cast<int>(std::floor(p.x / kCell)),
+                             static_cast<int>(std::floor(p.y / kCell))));
+    if (it == grid_.end()) return nullptr;
+    for (auto* a : it->second) {  // sorted by creation
+        if (!((mask >> a->gameObject().layer()) & 1u)) continue;
+        if (containsPoint(*a, p)) return a;
+    }
+    return nullptr;
+}
+
+std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask) {
+    flush();
+    std::vector<TriggerArea*> out;
+    const int x0 = static_cast<int>(std::floor((c.x - r) / kCell));
+    const int x1 = static_cast<int>(std::floor((c.x + r) / kCell));
+    const int y0 = static_cast<int>(std::floor((c.y - r) / kCell));
+    const int y1 = static_cast<int>(std::floor((c.y + r) / kCell));
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+            auto it = grid_.find(key(x, y));
+            if (it == grid_.end()) continue;
+            for (auto* a : it->second) {
+                if (!((mask >> a->gameObject().layer()) & 1u)) continue;
+                if (std::find(out.begin(), out.end(), a) != out.end()) continue;
+                if (withinCircle(*a, c, r)) out.push_back(a);
+            }
+        }
+    std::sort(out.begin(), out.end(),
+              [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
+    return out;
+}
+
+std::vector<std::pair<TriggerArea*, TriggerArea*>> PhysicsWorld::step() {
+    flush();
+    std::vector<std::pair<TriggerArea*, TriggerArea*>> began;
+    if (dirty_.empty()) return began;
+    std::vector<TriggerArea*> work;
+    work.swap(dirty_);
+    std::sort(work.begin(), work.end(),
+              [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
+    std::vector<TriggerArea*> now;
+    for (auto* a : work) {
+        a->contactDirty_ = false;
+        if (!a->participating_ || collide_[a->gameObject().layer() & 31] == 0) {
+            dropContacts(*a);
+            continue;
+        }
+        now.clear();
+        const int layer = a->gameObject().layer();
+        for (int x = a->minX_; x <= a->maxX_; ++x)
+            for (int y = a->minY_; y <= a->maxY_; ++y) {
+                auto it = grid_.find(key(x, y));
+                if (it == grid_.end()) continue;
+                for (auto* b : it->second) {
+                    if (b == a || !layersCollide(layer, b->gameObject().layer())) continue;
+                    if (std::find(now.begin(), now.end(), b) != now.end()) continue;
+                    if (overlaps(*a, *b)) now.push_back(b);
+                }
+            }
+        // Pairs that stopped overlapping are forgotten, so a later overlap begins again.
+        for (std::size_t i = 0; i < a->contacts_.size();) {
+            TriggerArea* b = a->contacts_[i];
+            if (std::find(now.begin(), now.end(), b) == now.end()) {
+                std::erase(b->contacts_, a);
+                a->contacts_.erase(a->contacts_.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+        }
+        for (auto* b : now) {
+            if (std::find(a->contacts_.begin(), a->contacts_.end(), b) != a->contacts_.end()) continue;
+            a->contacts_.push_back(b);
+            b->contacts_.push_back(a);
+            if (a->serial_ < b->serial_) began.emplace_back(a, b);
+            else began.emplace_back(b, a);
+        }
+    }
+    return began;
+}
+
+}  // namespace hm

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace hm {
+
+class PhysicsWorld;
+
+// A 2D trigger shape on its object's physics layer: a circle or a convex polygon (counter-
+// clockwise points) in the object's frame. Found by queries and raising overlap-begin events
+// while it is enabled and its object active.
+class TriggerArea : public Component {
+public:
+    enum class Shape { Circle, Polygon };
+    Shape shape = Shape::Circle;
+    float radius = 0.5f;
+    Vec2 offset{};
+    std::vector<Vec2> points;  // polygon, local frame
+
+    std::uint32_t serial() const { return serial_; }
+    bool isLive() const { return physics_ != nullptr; }
+
+    // World-space geometry as of the last physics refresh.
+    Vec2 worldCenter() const { return center_; }
+    const std::vector<Vec2>& worldPoints() const { return worldPoints_; }
+    float worldRadius() const { return worldRadius_; }
+
+    void setCircle(float r, Vec2 off = {});
+    void setPolygon(std::vector<Vec2> pts);
+
+protected:
+    void onEnabledChanged() override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* physics_ = nullptr;
+    std::uint32_t serial_ = 0;
+    bool participating_ = false;  // enabled, object active, in the grid
+    bool gridDirty_ = false;
+    bool contactDirty_ = false;
+    int minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;  // grid cells covered
+    Vec2 center_{};
+    float worldRadius_ = 0;
+    std::vector<Vec2> worldPoints_;
+    std::vector<TriggerArea*> contacts_;
+};
+
+// Trigger physics with a uniform grid, so queries and overlap tracking cost what is near them,
+// not what is in the scene.
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+
+    void add(TriggerArea& area);
+    void remove(TriggerArea& area);
+    // The area's object moved, turned, or changed activity.
+    void markDirty(TriggerArea& area);
+
+    // Whether areas on layers a and b raise overlap events with each other (default: yes).
+    void setLayerCollision(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const;
+
+    // The earliest created enabled area on a layer in mask containing the point, or none.
+    TriggerArea* overlapPoint(Vec2 p, std::uint32_t mask);
+    // Every enabled area on a layer in mask within radius r of c, earliest created first.
+    std::vector<TriggerArea*> overlapCircleAll(Vec2 c, float r, std::uint32_t mask);
+
+    // Brings overlaps up to date and returns the pairs that began overlapping since last time,
+    // in a deterministic order.
+    std::vector<std::pair<TriggerArea*, TriggerArea*>> step();
+
+    std::size_t areaCount() const { return count_; }
+
+private:
+    void flush();
+    void refreshGeometry(TriggerArea& a);
+    void insertIntoGrid(TriggerArea& a);
+    void removeFromGrid(TriggerArea& a);
+    static bool overlaps(const TriggerArea& a, const TriggerArea& b);
+    static bool containsPoint(const TriggerArea& a, Vec2 p);
+    static bool withinCircle(const TriggerArea& a, Vec2 c, float r);
+    void dropContacts(TriggerArea& a);
+    static std::int64_t key(int x, int y) {
+        return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+    }
+
+    static constexpr float kCell = 2.0f;
+    std::unordered_map<std::int64_t, std::vector<TriggerArea*>> grid_;
+    std::vector<TriggerArea*> dirty_;
+    std::uint32_t collide_[32];
+    std::uint32_t nextSerial_ = 1;
+    std::size_t count_ = 0;
+};
+
+}  // namespace hm

@@ -1,0 +1,359 @@
+#include "platform/scene.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/physics.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+Scene& Component::scene() const { return owner_->scene(); }
+World& Component::world() const { return owner_->scene().world(); }
+
+void Component::setEnabled(bool on) {
+    if (on == enabled_) return;
+    enabled_ = on;
+    onEnabledChanged();
+}
+
+bool Behaviour::receive(NameId message, const Arg& arg) {
+    bool any = false;
+    // Index loop: a handler may register nothing new, but must not invalidate us mid-way.
+    for (std::size_t i = 0; i < handlers_.size(); ++i) {
+        if (handlers_[i].id != message) continue;
+        any = true;
+        handlers_[i].fn(*this, arg);
+    }
+    return any;
+}
+
+void Behaviour::onEnabledChanged() { scene().behaviourEnabledChanged(*this); }
+
+Scene::Scene(World& world) : world_(&world) { slots_.emplace_back(); }
+
+Scene::~Scene() {
+    // Tear down without callbacks into game code: the world is going away.
+    for (auto& s : slots_) {
+        if (!s.obj) continue;
+        for (auto* a : s.obj->areas_)
+            if (a->isLive()) world_->physics().remove(*a);
+    }
+    slots_.clear();
+}
+
+GameObject* Scene::get(ObjectRef ref) const {
+    if (ref.index == 0 || ref.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[ref.index];
+    return s.generation == ref.generation ? s.obj.get() : nullptr;
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.obj.reset(new GameObject(*this, ObjectRef{index, slot.generation}, nextSerial_++,
+                                  std::move(name)));
+    GameObject* obj = slot.obj.get();
+    order_.push_back(obj);
+    if (parent) {
+        obj->parent_ = parent;
+        parent->children_.push_back(obj);
+        obj->activeInHierarchy_ = parent->activeInHierarchy_;
+    }
+    pendingLive_.push_back(obj);
+    return *obj;
+}
+
+GameObject& Scene::createChild(GameObject& parent, std::string name) {
+    return createObject(std::move(name), &parent);
+}
+
+GameObject& Scene::instantiate(const TemplateRef& t, Vec3 position, float rotation,
+                               GameObject* parent) {
+    return instantiate(*t, position, rotation, parent);
+}
+
+GameObject& Scene::instantiate(const Template& t, Vec3 position, float rotation,
+                               GameObject* parent) {
+    ++building_;
+    const std::size_t firstPending = pendingLive_.size();
+    GameObject& root = createObject(t.name, nullptr);
+    if (t.build) t.build(root);
+    root.localPos_ = position;
+    root.localRot_ = rotation;
+    if (parent) root.setParent(parent);
+    --building_;
+    // Root first, in creation order: the whole hierarchy exists before any awake() runs.
+    std::vector<GameObject*> fresh(pendingLive_.begin() + static_cast<std::ptrdiff_t>(firstPending),
+                                   pendingLive_.end());
+    pendingLive_.resize(firstPending);
+    for (auto* o : fresh) {
+        o->live_ = true;
+        for (auto* a : o->areas_) world_->physics().add(*a);
+    }
+    for (auto* o : fresh) makeLive(*o);
+    return root;
+}
+
+void Scene::makeLive(GameObject& obj) {
+    obj.live_ = true;
+    for (auto* a : obj.areas_)
+        if (!a->isLive()) world_->physics().add(*a);
+    if (!obj.behaviours_.empty()) {
+        auto it = std::lower_bound(updatables_.begin(), updatables_.end(), &obj,
+                                   [](GameObject* a, GameObject* b) { return a->serial_ < b->serial_; });
+        if (it == updatables_.end() || *it != &obj) updatables_.insert(it, &obj);
+    }
+    if (!obj.activeInHierarchy_) return;
+    const ObjectRef self = obj.ref();
+    for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
+        Behaviour* b = obj.behaviours_[i];
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->awake();
+            if (!get(self)) return;
+        }
+        if (b->enabled() && obj.activeInHierarchy_ && !b->enabledCalled_) activate(*b);
+    }
+}
+
+void Scene::activate(Behaviour& b) {
+    b.enabledCalled_ = true;
+    if (!b.started_) startQueue_.push_back(&b);
+    b.onEnable();
+}
+
+void Scene::deactivate(Behaviour& b) {
+    b.enabledCalled_ = false;
+    b.onDisable();
+}
+
+void Scene::behaviourEnabledChanged(Behaviour& b) {
+    GameObject& o = b.gameObject();
+    if (!o.live_ || !o.activeInHierarchy_) return;
+    if (b.enabled()) {
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            b.awake();
+        }
+        if (!b.enabledCalled_) activate(b);
+    } else if (b.enabledCalled_) {
+        deactivate(b);
+    }
+}
+
+void Scene::activeChanged(GameObject& obj) {
+    for (auto* a : obj.areas_)
+        if (a->isLive()) world_->physics().markDirty(*a);
+    if (!obj.live_) return;
+    for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
+        Behaviour* b = obj.behaviours_[i];
+        if (obj.activeInHierarchy_) {
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->awake();
+            }
+            if (b->enabled() && !b->enabledCalled_) activate(*b);
+        } else if (b->enabledCalled_) {
+            deactivate(*b);
+        }
+    }
+}
+
+void Scene::destroy(ObjectRef ref) {
+    if (GameObject* o = get(ref)) destroy(*o);
+}
+
+void Scene::destroy(GameObject& obj) {
+    if (obj.destroyMark_ != 0) return;
+    const std::uint64_t mark = ++destroySerial_;
+    std::vector<GameObject*> stack{&obj};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyMark_ == 0) o->destroyMark_ = mark;
+        for (auto* c : o->children_) stack.push_back(c);
+    }
+    toRemove_.push_back(&obj);
+}
+
+void Scene::retag(GameObject& obj, NameId oldTag, NameId newTag) {
+    if (oldTag != 0) {
+        auto& v = byTag_[oldTag];
+        std::erase(v, &obj);
+    }
+    if (newTag != 0) {
+        auto& v = byTag_[newTag];
+        auto it = std::lower_bound(v.begin(), v.end(), &obj, [](GameObject* a, GameObject* b) {
+            return a->serial_ < b->serial_;
+        });
+        v.insert(it, &obj);
+    }
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    auto it = byTag_.find(internName(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (auto* o : it->second)
+        if (o->activeInHierarchy_) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(NameId tag) const {
+    std::vector<GameObject*> out;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    out.reserve(it->second.size());
+    for (auto* o : it->second)
+        if (o->activeInHierarchy_) out.push_back(o);
+    return out;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+    return findAllWithTag(internName(tag));
+}
+
+std::size_t Scene::countWithTag(std::string_view tag) const {
+    auto it = byTag_.find(internName(tag));
+    if (it == byTag_.end()) return 0;
+    return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
+                                                  [](GameObject* o) { return o->activeInHierarchy_; }));
+}
+
+GameObject* Scene::find(std::string_view name) const {
+    for (auto* o : order_)
+        if (o->activeInHierarchy_ && o->name_ == name) return o;
+    return nullptr;
+}
+
+void Scene::send(GameObject& obj, NameId message, const Arg& arg) {
+    if (!obj.activeInHierarchy_) return;
+    const ObjectRef self = obj.ref();
+    for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
+        obj.behaviours_[i]->receive(message, arg);
+        if (!get(self) || !obj.activeInHierarchy_) return;
+    }
+}
+
+void Scene::send(GameObject& obj, std::string_view message, const Arg& arg) {
+    send(obj, internName(message), arg);
+}
+
+void Scene::send(ObjectRef ref, std::string_view message, const Arg& arg) {
+    if (GameObject* o = get(ref)) send(*o, internName(message), arg);
+}
+
+void Scene::broadcast(GameObject& obj, std::string_view message, const Arg& arg) {
+    const NameId id = internName(message);
+    std::vector<ObjectRef> targets;
+    std::vector<GameObject*> stack{&obj};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        targets.push_back(o->ref());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (auto r : targets)
+        if (GameObject* o = get(r)) send(*o, id, arg);
+}
+
+bool Scene::isSkippable(const GameObject& obj, std::uint64_t snapshotMark) const {
+    return obj.destroyMark_ > snapshotMark;
+}
+
+void Scene::sendToTag(std::string_view tag, std::string_view message, const Arg& arg) {
+    const NameId id = internName(message);
+    const std::uint64_t mark = destroySerial_;
+    std::vector<ObjectRef> targets;
+    for (auto* o : findAllWithTag(tag)) targets.push_back(o->ref());
+    for (auto r : targets) {
+        GameObject* o = get(r);
+        if (!o || isSkippable(*o, mark)) continue;
+        send(*o, id, arg);
+    }
+}
+
+void Scene::runStarts() {
+    if (building_ == 0 && !pendingLive_.empty()) {
+        // Objects created outside a template build begin their lifecycle here.
+        std::vector<GameObject*> fresh;
+        fresh.swap(pendingLive_);
+        for (auto* o : fresh)
+            if (o->destroyMark_ == 0) makeLive(*o);
+    }
+    std::vector<Behaviour*> queue;
+    queue.swap(startQueue_);
+    for (auto* b : queue) {
+        // The queue holds raw pointers; objects are only freed at the end of a frame, after
+        // every start has run, so they are still valid here.
+        GameObject& o = b->gameObject();
+        if (b->started_ || !b->enabled() || !o.activeInHierarchy_) continue;
+        b->started_ = true;
+        b->start();
+    }
+}
+
+void Scene::runUpdates() {
+    const std::size_t n = updatables_.size();
+    for (std::size_t i = 0; i < n && i < updatables_.size(); ++i) {
+        GameObject* o = updatables_[i];
+        if (!o->activeInHierarchy_) continue;
+        for (std::size_t k = 0; k < o->behaviours_.size(); ++k) {
+            Behaviour* b = o->behaviours_[k];
+            if (b->started_ && b->enabled() && o->activeInHierarchy_) b->update();
+        }
+    }
+}
+
+void Scene::removeDestroyed() {
+    if (toRemove_.empty()) return;
+    std::vector<GameObject*> doomed;
+    std::unordered_set<GameObject*> seen;
+    // onDisable/onDestroy may destroy more objects; keep going until nothing new is marked.
+    while (!toRemove_.empty()) {
+        std::vector<GameObject*> roots;
+        roots.swap(toRemove_);
+        for (auto* root : roots) {
+            std::vector<GameObject*> stack{root};
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (!o->live_ && o->destroyMark_ == 0) continue;
+                if (!seen.insert(o).second) continue;
+                doomed.push_back(o);
+                for (auto* c : o->children_) stack.push_back(c);
+                for (std::size_t i = 0; i < o->behaviours_.size(); ++i) {
+                    Behaviour* b = o->behaviours_[i];
+                    if (b->enabledCalled_) deactivate(*b);
+                    if (b->awoken_) b->onDestroy();
+                }
+            }
+        }
+    }
+    for (auto* o : doomed) {
+        for (auto* a : o->areas_)
+            if (a->isLive()) world_->physics().remove(*a);
+        if (o->tag_ != 0) std::erase(byTag_[o->tag_], o);
+        if (o->parent_ && o->parent_->destroyMark_ == 0) std::erase(o->parent_->children_, o);
+        std::erase(startQueue_, static_cast<Behaviour*>(nullptr));
+        for (auto* b : o->behaviours_) std::erase(startQueue_, b);
+    }
+    std::erase_if(order_, [](GameObject* o) { return o->destroyMark_ != 0; });
+    std::erase_if(updatables_, [](GameObject* o) { return o->destroyMark_ != 0; });
+    for (auto* o : doomed) {
+        const std::uint32_t index = o->ref_.index;
+        Slot& s = slots_[index];
+        s.obj.reset();
+        ++s.generation;
+        freeSlots_.push_back(index);
+    }
+}
+
+}  // namespace hm

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/arg.hpp"
+#include "platform/game_object.hpp"
+
+namespace hm {
+
+class World;
+
+// A piece template: builds an object's components and children. Templates refer to each other
+// through TemplateRef, as a board builder refers to the cell piece it stamps out.
+struct Template {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+};
+using TemplateRef = std::shared_ptr<const Template>;
+
+// Owns every object. Creation, search, named messages and end-of-frame removal live here.
+class Scene {
+public:
+    explicit Scene(World& world);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    World& world() const { return *world_; }
+
+    GameObject* get(ObjectRef ref) const;
+
+    // Builds the template's whole hierarchy, places the root at a world position and rotation
+    // under the parent, then starts the lifecycle (awake, onEnable) of every behaviour, root first.
+    GameObject& instantiate(const Template& t, Vec3 position = {}, float rotation = 0,
+                            GameObject* parent = nullptr);
+    GameObject& instantiate(const TemplateRef& t, Vec3 position = {}, float rotation = 0,
+                            GameObject* parent = nullptr);
+    // Creates a child object while a template is being built; its lifecycle starts with the
+    // template's root.
+    GameObject& createChild(GameObject& parent, std::string name);
+
+    // Marks the object and its descendants; they are removed after every update of the frame.
+    void destroy(GameObject& obj);
+    void destroy(ObjectRef ref);
+
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(NameId tag) const;
+    std::size_t countWithTag(std::string_view tag) const;
+    GameObject* find(std::string_view name) const;
+
+    // Named messages: every handler of that name on the object, in component order.
+    void send(GameObject& obj, std::string_view message, const Arg& arg = {});
+    void send(GameObject& obj, NameId message, const Arg& arg = {});
+    void send(ObjectRef ref, std::string_view message, const Arg& arg = {});
+    // The object and all its descendants.
+    void broadcast(GameObject& obj, std::string_view message, const Arg& arg = {});
+    // Every object carrying the tag, in creation order, over a snapshot of the search.
+    void sendToTag(std::string_view tag, std::string_view message, const Arg& arg = {});
+
+    // Frame phases, driven by World::step.
+    void runStarts();
+    void runUpdates();
+    void removeDestroyed();
+
+    std::size_t objectCount() const { return order_.size(); }
+    // Every live object in creation order (renderers walk this).
+    const std::vector<GameObject*>& objects() const { return order_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+
+    GameObject& createObject(std::string name, GameObject* parent);
+    void makeLive(GameObject& obj);
+    void retag(GameObject& obj, NameId oldTag, NameId newTag);
+    void behaviourEnabledChanged(Behaviour& b);
+    void activate(Behaviour& b);
+    void deactivate(Behaviour& b);
+    void activeChanged(GameObject& obj);
+    bool isSkippable(const GameObject& obj, std::uint64_t snapshotMark) const;
+
+    struct Slot {
+        std::unique_ptr<GameObject> obj;
+        std::uint32_t generation = 1;
+    };
+
+    World* world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<GameObject*> order_;       // creation order
+    std::vector<GameObject*> updatables_;  // objects with behaviours, creation order
+    std::unordered_map<NameId, std::vector<GameObject*>> byTag_;
+    std::vector<Behaviour*> startQueue_;
+    std::vector<GameObject*> toRemove_;
+    std::uint64_t nextSerial_ = 1;
+    std::uint64_t destroySerial_ = 0;
+    int building_ = 0;
+    std::vector<GameObject*> pendingLive_;
+};
+
+}  // namespace hm

@@ -1,0 +1,414 @@
+#include "platform/sqlite_settings_store.hpp"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/log.hpp"
+
+namespace hm {
+
+namespace {
+
+// Long enough to ride out another instance of the game saving at the same moment.
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind TEXT NOT NULL CHECK (kind IN ('int', 'text')),"
+    " int_value INTEGER,"
+    " text_value TEXT)";
+constexpr const char* kSelect =
+    "SELECT kind, int_value, text_value FROM settings WHERE key = ?1";
+constexpr const char* kUpsert =
+    "INSERT INTO settings (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)"
+    " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value,"
+    " text_value = excluded.text_value";
+constexpr const char* kDelete = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kSelectAll = "SELECT key, kind, int_value, text_value FROM settings";
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct DatabaseDeleter {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+
+// A view may hold no data pointer at all, and SQLite binds a null pointer as NULL, not "".
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
+                      static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// Why a file could not be opened: damaged files are moved aside, anything else (permissions,
+// locks, a full disk) is not the file's fault and must leave it alone.
+enum class OpenStatus { Ok, Unusable, Failed };
+
+struct OpenError {
+    OpenStatus status = OpenStatus::Ok;
+    std::string message;
+};
+
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+OpenError errorFrom(sqlite3* db, int rc, std::string_view what) {
+    return {isDamage(rc) ? OpenStatus::Unusable : OpenStatus::Failed,
+            std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+}
+
+// The file may come from anywhere (a copied profile, a damaged disk): keep SQLite from running
+// anything its schema asks for and from letting statements rewrite the file format.
+void harden(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+}
+
+// Runs `sql` and returns the first column of its first row ("" when there is none).
+int queryText(sqlite3* db, const char* sql, std::string& result) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) return rc;
+    result.clear();
+    rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        if (const auto* text = sqlite3_column_text(statement.get(), 0)) {
+            result.assign(reinterpret_cast<const char*>(text),
+                          static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
+        }
+        return SQLITE_OK;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string utcTimestamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix) {
+    std::filesystem::path result = file;
+    result += std::string(suffix);
+    return result;
+}
+
+// Renames the damaged file, and the journal files that belong to it, out of the way. The
+// journals go along because replaying one onto a fresh file would damage that one too.
+std::filesystem::path moveAside(const std::filesystem::path& file) {
+    const std::string stamp = ".corrupt-" + utcTimestamp();
+    std::filesystem::path aside = withSuffix(file, stamp);
+    for (int n = 2; std::filesystem::exists(aside); ++n) {
+        aside = withSuffix(file, stamp + "-" + std::to_string(n));
+    }
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error) {
+        throw std::runtime_error("cannot move the damaged settings file " + file.string() +
+                                 " aside: " + error.message());
+    }
+    for (const char* journal : {"-wal", "-journal"}) {
+        if (std::filesystem::exists(withSuffix(file, journal), error)) {
+            std::filesystem::rename(withSuffix(file, journal), withSuffix(aside, journal), error);
+        }
+    }
+    std::filesystem::remove(withSuffix(file, "-shm"), error);  // only an index of the WAL
+    return aside;
+}
+
+}  // namespace
+
+struct SqliteSettingsStore::Connection {
+    Database db;  // declared first: the statements must be finalised before it closes
+    Statement select;
+    Statement upsert;
+    Statement remove;
+    Statement begin;
+    Statement commit;
+    Statement rollback;
+
+    static OpenError open(const std::filesystem::path& file, std::unique_ptr<Connection>& out);
+    bool prepare(const char* sql, Statement& statement);
+};
+
+bool SqliteSettingsStore::Connection::prepare(const char* sql, Statement& statement) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    statement.reset(raw);
+    return rc == SQLITE_OK;
+}
+
+OpenError SqliteSettingsStore::Connection::open(const std::filesystem::path& file,
+                                                std::unique_ptr<Connection>& out) {
+    auto connection = std::make_unique<Connection>();
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    connection->db.reset(raw);
+    if (rc != SQLITE_OK) return errorFrom(raw, rc, "open");
+    sqlite3* db = raw;
+    harden(db);
+
+    // The first statement reads the header, so a file that is not SQLite shows up here.
+    std::string mode;
+    if ((rc = queryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) {
+        return errorFrom(db, rc, "journal mode");
+    }
+    if (mode != "wal") debugLog("settings: WAL journal unavailable, using " + mode);
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        return errorFrom(db, rc, "synchronous");
+    }
+    std::string check;
+    if ((rc = queryText(db, "PRAGMA quick_check", check)) != SQLITE_OK) {
+        return errorFrom(db, rc, "quick check");
+    }
+    if (check != "ok") return {OpenStatus::Unusable, "quick check: " + check};
+    std::string type;
+    if ((rc = queryText(db, "SELECT type FROM sqlite_schema WHERE name = 'settings'", type)) !=
+        SQLITE_OK) {
+        return errorFrom(db, rc, "schema");
+    }
+    if (!type.empty() && type != "table") {
+        return {OpenStatus::Unusable, "'settings' is a " + type + ", not a table"};
+    }
+    if ((rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        return errorFrom(db, rc, "create table");
+    }
+    // A table of that name from some other program has other columns: preparing fails.
+    if (!connection->prepare(kSelect, connection->select) ||
+        !connection->prepare(kUpsert, connection->upsert) ||
+        !connection->prepare(kDelete, connection->remove)) {
+        const int code = sqlite3_errcode(db);
+        OpenError error = errorFrom(db, code, "foreign settings table");
+        if (code == SQLITE_ERROR) error.status = OpenStatus::Unusable;
+        return error;
+    }
+    if (!connection->prepare("BEGIN IMMEDIATE", connection->begin) ||
+        !connection->prepare("COMMIT", connection->commit) ||
+        !connection->prepare("ROLLBACK", connection->rollback)) {
+        return errorFrom(db, sqlite3_errcode(db), "prepare");
+    }
+    out = std::move(connection);
+    return {};
+}
+
+namespace {
+
+struct SalvagedRow {
+    std::string key;
+    std::variant<long long, std::string> value;
+};
+
+// Reads whatever rows a damaged file still yields, stopping at the first damaged page.
+std::vector<SalvagedRow> salvage(const std::filesystem::path& file) {
+    std::vector<SalvagedRow> rows;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) return rows;
+    harden(db.get());
+    sqlite3_stmt* rawStatement = nullptr;
+    if (sqlite3_prepare_v2(db.get(), kSelectAll, -1, &rawStatement, nullptr) != SQLITE_OK) {
+        return rows;
+    }
+    Statement statement(rawStatement);
+    sqlite3_stmt* s = statement.get();
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) continue;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        SalvagedRow row{std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(s, 0))),
+                        0LL};
+        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        const std::string_view kindText = kind ? kind : "";
+        if (kindText == "int" && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
+            row.value = static_cast<long long>(sqlite3_column_int64(s, 2));
+        } else if (kindText == "text" && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+            row.value = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
+        } else {
+            continue;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+    OpenError error = Connection::open(file_, db_);
+    if (error.status == OpenStatus::Unusable) {
+        db_.reset();
+        const std::filesystem::path aside = moveAside(file_);
+        std::vector<SalvagedRow> rows = salvage(aside);
+        std::error_code ignored;
+        std::filesystem::remove(withSuffix(aside, "-shm"), ignored);
+        debugLog("settings: " + file_.string() + " is not a usable settings file (" +
+                 error.message + "); moved it to " + aside.string() + " and started afresh with " +
+                 std::to_string(rows.size()) + " keys recovered from it");
+        error = Connection::open(file_, db_);
+        if (error.status == OpenStatus::Ok && !rows.empty()) {
+            for (SalvagedRow& row : rows) pending_.insert_or_assign(row.key, std::move(row.value));
+            save();
+        }
+    }
+    if (error.status != OpenStatus::Ok) {
+        throw std::runtime_error("cannot open the settings file " + file_.string() + ": " +
+                                 error.message);
+    }
+}
+
+SqliteSettingsStore::~SqliteSettingsStore() = default;
+
+std::optional<SqliteSettingsStore::Value> SqliteSettingsStore::read(std::string_view key) const {
+    if (const auto it = pending_.find(key); it != pending_.end()) return it->second;
+
+    sqlite3_stmt* s = db_->select.get();
+    bindText(s, 1, key);
+    std::optional<Value> value;
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const std::string_view kindText = kind ? kind : "";
+        if (kindText == "int") {
+            value = static_cast<long long>(sqlite3_column_int64(s, 1));
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            value = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 2)))
+                         : std::string();
+        }
+    } else if (rc != SQLITE_DONE) {
+        debugLog("settings: reading '" + std::string(key) + "' failed: " +
+                 sqlite3_errmsg(db_->db.get()));
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return value;
+}
+
+bool SqliteSettingsStore::hasKey(std::string_view key) const { return read(key).has_value(); }
+
+std::optional<long long> SqliteSettingsStore::getInt(std::string_view key) const {
+    const std::optional<Value> value = read(key);
+    if (!value || !std::holds_alternative<long long>(*value)) return std::nullopt;
+    return std::get<long long>(*value);
+}
+
+std::optional<std::string> SqliteSettingsStore::getString(std::string_view key) const {
+    std::optional<Value> value = read(key);
+    if (!value || !std::holds_alternative<std::string>(*value)) return std::nullopt;
+    return std::get<std::string>(std::move(*value));
+}
+
+void SqliteSettingsStore::setInt(std::string_view key, long long value) {
+    pending_.insert_or_assign(std::string(key), Value(value));
+}
+
+void SqliteSettingsStore::setString(std::string_view key, std::string_view value) {
+    pending_.insert_or_assign(std::string(key), Value(std::string(value)));
+}
+
+void SqliteSettingsStore::deleteKey(std::string_view key) {
+    pending_.insert_or_assign(std::string(key), std::nullopt);
+}
+
+namespace {
+int stepOnce(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc;
+}
+}  // namespace
+
+bool SqliteSettingsStore::save() {
+    if (pending_.empty()) return true;
+    sqlite3* db = db_->db.get();
+    auto fail = [&](std::string_view what) {
+        debugLog("settings: save failed (" + std::string(what) + "): " + sqlite3_errmsg(db) +
+                 "; " + std::to_string(pending_.size()) + " unsaved keys kept for the next save");
+        if (sqlite3_get_autocommit(db) == 0) stepOnce(db_->rollback.get());
+        return false;
+    };
+
+    if (stepOnce(db_->begin.get()) != SQLITE_DONE) return fail("begin");
+    for (const auto& [key, value] : pending_) {
+        int rc;
+        if (!value) {
+            sqlite3_stmt* s = db_->remove.get();
+            bindText(s, 1, key);
+            rc = stepOnce(s);
+        } else {
+            sqlite3_stmt* s = db_->upsert.get();
+            bindText(s, 1, key);
+            if (const auto* number = std::get_if<long long>(&*value)) {
+                bindText(s, 2, "int");
+                sqlite3_bind_int64(s, 3, *number);
+                sqlite3_bind_null(s, 4);
+            } else {
+                const std::string& text = std::get<std::string>(*value);
+                bindText(s, 2, "text");
+                sqlite3_bind_null(s, 3);
+                bindText(s, 4, text);
+            }
+            rc = stepOnce(s);
+        }
+        if (rc != SQLITE_DONE) return fail("write '" + key + "'");
+    }
+    if (stepOnce(db_->commit.get()) != SQLITE_DONE) return fail("commit");
+    pending_.clear();
+    return true;
+}
+
+std::filesystem::path SqliteSettingsStore::defaultProfileDir() {
+    std::filesystem::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string homeDir = home != nullptr ? home : "";
+        if (homeDir.empty()) {
+            passwd entry{};
+            passwd* found = nullptr;
+            std::vector<char> buffer(16384);
+            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                found != nullptr && found->pw_dir != nullptr) {
+                homeDir = found->pw_dir;
+            }
+        }
+        if (homeDir.empty()) {
+            throw std::runtime_error("no profile folder: neither XDG_DATA_HOME nor HOME is set");
+        }
+        base = std::filesystem::path(homeDir) / ".local" / "share";
+    }
+    const std::filesystem::path dir = base / "hexmachina";
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        throw std::runtime_error("cannot create the profile folder " + dir.string() + ": " +
+                                 error.message());
+    }
+    return dir;
+}
+
+}  // namespace hm

@@ -1,0 +1,30 @@
+#include "platform/world.hpp"
+
+#include "platform/game_object.hpp"
+
+namespace hm {
+
+World::World() : scene_(std::make_unique<Scene>(*this)) {}
+
+World::~World() { scene_.reset(); }
+
+void World::step(float frameSeconds) {
+    time_.beginFrame(frameSeconds);
+    // Removal waits for the end of the frame, so the areas stay valid while handlers run; a
+    // handler that switches an area or object off cancels that pair's later notifications.
+    auto live = [](TriggerArea* t) { return t->enabled() && t->gameObject().activeInHierarchy(); };
+    for (auto [a, b] : physics_.step()) {
+        for (GameObject* self : {&a->gameObject(), &b->gameObject()}) {
+            GameObject& other = self == &a->gameObject() ? b->gameObject() : a->gameObject();
+            for (std::size_t i = 0; i < self->behaviours().size(); ++i) {
+                if (!live(a) || !live(b)) break;
+                self->behaviours()[i]->onTriggerEnter(other);
+            }
+        }
+    }
+    scene_->runStarts();
+    scene_->runUpdates();
+    scene_->removeDestroyed();
+}
+
+}  // namespace hm

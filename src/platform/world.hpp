@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/random.hpp"
+#include "platform/scene.hpp"
+#include "platform/time.hpp"
+
+namespace hm {
+
+class SettingsStore;
+
+// One game world: its scene, physics, clock, input and camera, and whatever the game keeps as
+// one value for the whole game (state<T>()). Tests create many worlds side by side.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Scene& scene() { return *scene_; }
+    PhysicsWorld& physics() { return physics_; }
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Camera& camera() { return camera_; }
+    Random& random() { return random_; }
+
+    // The settings store the game reads and writes; owned by whoever runs the world.
+    SettingsStore* settings() const { return settings_; }
+    void setSettings(SettingsStore* store) { settings_ = store; }
+
+    // The world's single instance of T, created on first use.
+    template <class T>
+    T& state() {
+        auto& slot = states_[std::type_index(typeid(T))];
+        if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        return *static_cast<T*>(slot.get());
+    }
+
+    // One frame: trigger overlaps, start(), update(), end-of-frame removals. Rendering is the
+    // back end's business after this returns.
+    void step(float frameSeconds);
+    long long frameCount() const { return time_.frameCount(); }
+
+private:
+    PhysicsWorld physics_;
+    Time time_;
+    Input input_;
+    Camera camera_;
+    Random random_;
+    SettingsStore* settings_ = nullptr;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    std::unique_ptr<Scene> scene_;  // last: objects go before the physics they live in
+};
+
+}  // namespace hm

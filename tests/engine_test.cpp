@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/game_object.hpp"
+#include "platform/physics.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+
+using namespace hm;
+
+namespace {
+
+struct Recorder : Behaviour {
+    std::vector<std::string>* log = nullptr;
+    std::string id;
+    int value = 0;
+    void awake() override {
+        on("Ping", &Recorder::Ping);
+        on("SetValue", &Recorder::SetValue);
+        rec("awake");
+    }
+    void onEnable() override { rec("enable"); }
+    void start() override { rec("start"); }
+    void update() override { rec("update"); }
+    void onDisable() override { rec("disable"); }
+    void onDestroy() override { rec("destroy"); }
+    void onTriggerEnter(GameObject& other) override { rec("enter:" + other.name()); }
+    void Ping() { rec("ping"); }
+    void SetValue(int v) { value = v; }
+    void rec(const std::string& what) {
+        if (log) log->push_back(id + ":" + what);
+    }
+};
+
+Template recorderTemplate(std::vector<std::string>& log, std::string id, std::string tag = "") {
+    return Template{id, [&log, id, tag](GameObject& root) {
+                        auto& r = root.add<Recorder>();
+                        r.log = &log;
+                        r.id = id;
+                        if (!tag.empty()) root.setTag(tag);
+                    }};
+}
+
+}  // namespace
+
+TEST(Scene, LifecycleRunsInFrameOrderAndRemovalWaitsForFrameEnd) {
+    World w;
+    std::vector<std::string> log;
+    GameObject& a = w.scene().instantiate(recorderTemplate(log, "a"));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable"}));
+    w.step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update"}));
+    log.clear();
+    const ObjectRef ref = a.ref();
+    w.scene().destroy(a);
+    EXPECT_EQ(w.scene().get(ref), &a) << "a marked object lives until the end of the frame";
+    w.step(1.0f / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:update", "a:disable", "a:destroy"}));
+    EXPECT_EQ(w.scene().get(ref), nullptr);
+    w.scene().send(ref, "Ping");  // a null reference is harmless
+}
+
+TEST(Scene, HierarchyIsBuiltBeforeAnyAwakeRootFirst) {
+    World w;
+    std::vector<std::string> log;
+    Template t{"root", [&](GameObject& root) {
+                   auto& r = root.add<Recorder>();
+                   r.log = &log;
+                   r.id = "root";
+                   GameObject& c = root.scene().createChild(root, "child");
+                   auto& cr = c.add<Recorder>();
+                   cr.log = &log;
+                   cr.id = "child";
+               }};
+    GameObject& root = w.scene().instantiate(t, {2, 3, 0}, 90);
+    EXPECT_EQ(log, (std::vector<std::string>{"root:awake", "root:enable", "child:awake",
+                                             "child:enable"}));
+    GameObject* child = root.child("child");
+    ASSERT_NE(child, nullptr);
+    child->setLocalPosition({1, 0, 0});
+    EXPECT_NEAR(child->position().x, 2.0f, 1e-5f);  // rotated 90 degrees counter-clockwise
+    EXPECT_NEAR(child->position().y, 4.0f, 1e-5f);
+}
+
+TEST(Scene, MessagesReachDisabledBehavioursButNotInactiveObjects) {
+    World w;
+    std::vector<std::string> log;
+    GameObject& a = w.scene().instantiate(recorderTemplate(log, "a"));
+    auto* r = a.get<Recorder>();
+    r->setEnabled(false);
+    log.clear();
+    w.scene().send(a, "Ping");
+    w.scene().send(a, "SetValue", 7);
+    w.scene().send(a, "NoSuchMessage");
+    EXPECT_EQ(log, (std::vector<std::string>{"a:ping"}));
+    EXPECT_EQ(r->value, 7);
+    a.setActive(false);
+    log.clear();
+    w.scene().send(a, "Ping");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(w.scene().findWithTag("Untagged"), nullptr);
+}
+
+TEST(Scene, SendToTagSkipsObjectsDestroyedEarlierInTheSameLoop) {
+    World w;
+    std::vector<std::string> log;
+    struct Killer : Behaviour {
+        ObjectRef victim;
+        void awake() override { on("Ping", &Killer::Ping); }
+        void Ping() { scene().destroy(victim); }
+    };
+    Template killerT{"killer", [](GameObject& o) {
+                         o.setTag("T");
+                         o.add<Killer>();
+                     }};
+    GameObject& killer = w.scene().instantiate(killerT);
+    GameObject& victim = w.scene().instantiate(recorderTemplate(log, "victim", "T"));
+    GameObject& late = w.scene().instantiate(recorderTemplate(log, "late", "T"));
+    killer.get<Killer>()->victim = victim.ref();
+    log.clear();
+    w.scene().sendToTag("T", "Ping");
+    EXPECT_EQ(log, (std::vector<std::string>{"late:ping"}));
+    EXPECT_EQ(w.scene().findAllWithTag("T").size(), 3u) << "still found until the frame ends";
+    late.setTag("Trash");
+    EXPECT_EQ(w.scene().findAllWithTag("T").size(), 2u) << "retagging is immediate";
+}
+
+TEST(Physics, PointQueryPicksEarliestCreatedAreaOnTheMask) {
+    World w;
+    auto circleAt = [&](std::string name, Vec3 pos, int layer) -> GameObject& {
+        Template t{name, [layer](GameObject& o) {
+                       o.setLayer(layer);
+                       o.add<TriggerArea>().setCircle(0.55f);
+                   }};
+        return w.scene().instantiate(t, pos);
+    };
+    GameObject& first = circleAt("first", {0, 0, 0}, 11);
+    circleAt("second", {0.2f, 0, 0}, 11);
+    circleAt("other layer", {0, 0, 0}, 9);
+    TriggerArea* hit = w.physics().overlapPoint({0.1f, 0}, 1u << 11);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(&hit->gameObject(), &first);
+    EXPECT_EQ(w.physics().overlapPoint({5, 5}, ~0u), nullptr);
+    EXPECT_EQ(w.physics().overlapCircleAll({0, 0}, 0.1f, 1u << 11).size(), 2u);
+    first.get<TriggerArea>()->setEnabled(false);
+    EXPECT_EQ(w.physics().overlapPoint({-0.45f, 0}, 1u << 11), nullptr);
+    first.get<TriggerArea>()->setEnabled(true);
+    first.setPosition({10, 10, 0});  // queries see moves at once
+    EXPECT_EQ(&w.physics().overlapPoint({10, 10}, 1u << 11)->gameObject(), &first);
+}
+
+TEST(Physics, OverlapBeginsOnceForBothPartiesAndAgainAfterSeparating) {
+    World w;
+    std::vector<std::string> log;
+    auto body = [&](std::string id, Vec3 pos) -> GameObject& {
+        Template t{id, [&log, id](GameObject& o) {
+                       auto& r = o.add<Recorder>();
+                       r.log = &log;
+                       r.id = id;
+                       o.add<TriggerArea>().setCircle(0.55f);
+                   }};
+        return w.scene().instantiate(t, pos);
+    };
+    GameObject& a = body("a", {0, 0, 0});
+    body("b", {1.59f, 0, 0});  // neighbouring cells do not overlap
+    w.step(1.0f / 60);
+    log.clear();
+    a.setPosition({0.6f, 0, 0});
+    w.step(1.0f / 60);
+    w.step(1.0f / 60);
+    std::vector<std::string> enters;
+    for (auto& l : log)
+        if (l.find("enter") != std::string::npos) enters.push_back(l);
+    EXPECT_EQ(enters, (std::vector<std::string>{"a:enter:b", "b:enter:a"}));
+    a.setPosition({-5, 0, 0});
+    w.step(1.0f / 60);
+    log.clear();
+    a.setPosition({1.0f, 0, 0});
+    w.step(1.0f / 60);
+    EXPECT_NE(std::find(log.begin(), log.end(), "a:enter:b"), log.end());
+}
