@@ -1,1 +1,95 @@
-int main() { return 0; }
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/commands.hpp"
+#include "platform/log.hpp"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitIncomplete = 1;
+constexpr int kExitBad = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace hm;
+    CLI::App app{"Hexmachina: build a machine of modules that carries cargo across a hexagonal board."};
+    app.set_version_flag("--version", std::string("hexmachina ") + HEXMACHINA_VERSION);
+    std::string dataDir, profileDir;
+    app.add_option("--data", dataDir, "Folder with the game's data (levels, settings)");
+    app.add_option("--profile", profileDir, "Folder for the player's saved progress");
+
+    auto* run = app.add_subcommand("run", "Run a level headless and report how it ends");
+    std::optional<int> runLevelNo;
+    std::string runLevelFile, runSolutionFile, runSpeed = "play";
+    std::optional<std::string> runSolution;
+    double runMaxSeconds = 600;
+    bool runJson = false;
+    run->add_option("LEVEL", runLevelNo, "Level number, 1 to 121")->check(CLI::Range(1, 121));
+    run->add_option("--level-file", runLevelFile, "Load the level from this file instead");
+    auto* solOpt = run->add_option("--solution", runSolution, "The arrangement as a solution string");
+    run->add_option("--solution-file", runSolutionFile, "Read the solution string from a file")->excludes(solOpt);
+    run->add_option("--speed", runSpeed, "play or fast")->check(CLI::IsMember({"play", "fast"}));
+    run->add_option("--max-seconds", runMaxSeconds, "Game-time limit in seconds")->check(CLI::PositiveNumber);
+    run->add_flag("--json", runJson, "Print one JSON object");
+
+    auto* verify = app.add_subcommand("verify", "Run every level's reference solutions");
+    std::vector<int> verifyLevels;
+    verify->add_option("LEVEL", verifyLevels, "Levels to verify (default: every level file)");
+
+    app.require_subcommand(0, 1);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return e.get_exit_code() == 0 ? app.exit(e) : (app.exit(e), kExitBad);
+    }
+
+    try {
+        if (*run) {
+            if (!runLevelNo && runLevelFile.empty()) {
+                std::cerr << "hexmachina run: give a LEVEL number or --level-file FILE\n";
+                return kExitBad;
+            }
+            const LevelDescription level = loadLevel({runLevelNo, runLevelFile, dataDir});
+            const std::string solution = chooseSolution(level, runSolution, runSolutionFile);
+            GameSession session(findDataDir(dataDir));
+            const RunOutcome o = runLevel(session, level, solution,
+                                          runSpeed == "fast" ? RunSpeed::Fast : RunSpeed::Play, runMaxSeconds);
+            std::cout << (runJson ? outcomeJson(o) : outcomeLine(o)) << "\n";
+            return o.result == "complete" ? kExitOk : kExitIncomplete;
+        }
+        if (*verify) {
+            std::vector<LevelDescription> levels;
+            if (verifyLevels.empty()) {
+                for (int n = 1; n <= 121; ++n)
+                    if (std::filesystem::exists(levelFilePath(findDataDir(dataDir), n)))
+                        levels.push_back(loadLevel({n, "", dataDir}));
+            } else {
+                for (int n : verifyLevels) levels.push_back(loadLevel({n, "", dataDir}));
+            }
+            bool allOk = true;
+            std::printf("%-6s %-28s %-9s %-9s %-6s %s\n", "level", "solution", "expected", "result", "score", "");
+            for (const auto& level : levels) {
+                for (const auto& row : verifyLevel(level, dataDir)) {
+                    allOk = allOk && row.ok;
+                    const std::string score = row.outcome.score ? std::to_string(*row.outcome.score) : "-";
+                    std::printf("%-6d %-28.28s %-9s %-9s %-6s %s\n", row.level, row.name.c_str(),
+                                row.expected.c_str(), row.outcome.result.c_str(), score.c_str(),
+                                row.ok ? "ok" : "FAILED");
+                }
+            }
+            return allOk ? kExitOk : kExitIncomplete;
+        }
+    } catch (const LevelFileError& e) {
+        std::cerr << "hexmachina: " << e.what() << "\n";
+        return kExitBad;
+    } catch (const std::exception& e) {
+        std::cerr << "hexmachina: " << e.what() << "\n";
+        return kExitBad;
+    }
+    std::cerr << "hexmachina: the game window is not built into this program yet; try 'hexmachina run 20'\n";
+    return kExitBad;
+}

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/game_config.hpp"
+
 namespace hm {
 
 class SettingsStore;
@@ -14,13 +16,6 @@ inline constexpr int kNoScore = 99;
 inline constexpr int kLevelCount = 121;
 inline constexpr std::string_view kEmptyVersion = "E";
 inline constexpr std::string_view kEmptyRecord = "99+E+E+E+99+99+99";
-
-// The two fixed texts mixed into every integrity value (11 and 12 characters, from the game
-// configuration).
-struct IntegrityKey {
-    std::string first;
-    std::string second;
-};
 
 struct LevelRecord {
     int best = kNoScore;

@@ -45,6 +45,11 @@ protected:
                              }});
     }
 
+    // A handler that is not a member function, e.g. one shared by many message names.
+    void onMessage(std::string_view name, Handler fn) {
+        handlers_.push_back({internName(name), std::move(fn)});
+    }
+
     void onEnabledChanged() override;
 
 private:

@@ -179,6 +179,9 @@ void Scene::destroy(GameObject& obj) {
         GameObject* o = stack.back();
         stack.pop_back();
         if (o->destroyMark_ == 0) o->destroyMark_ = mark;
+        // A piece on its way out is no longer solid: queries and overlaps stop seeing it now.
+        for (auto* a : o->areas_)
+            if (a->isLive()) world_->physics().remove(*a);
         for (auto* c : o->children_) stack.push_back(c);
     }
     toRemove_.push_back(&obj);

@@ -60,9 +60,26 @@ struct OpenError {
     std::string message;
 };
 
+// Anything but trouble with the surroundings (locks, permissions, the disk, memory) means the
+// file itself cannot serve as a store: "unsupported file format", for one, is a plain
+// SQLITE_ERROR. Erring this way is safe because an unusable file is moved aside, never deleted.
 bool isDamage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT:
+        case SQLITE_AUTH:
+        case SQLITE_NOLFS:
+            return false;
+        default:
+            return true;
+    }
 }
 
 OpenError errorFrom(sqlite3* db, int rc, std::string_view what) {
@@ -167,16 +184,9 @@ OpenError SqliteSettingsStore::Connection::open(const std::filesystem::path& fil
     sqlite3* db = raw;
     harden(db);
 
-    // The first statement reads the header, so a file that is not SQLite shows up here.
-    std::string mode;
-    if ((rc = queryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) {
-        return errorFrom(db, rc, "journal mode");
-    }
-    if (mode != "wal") debugLog("settings: WAL journal unavailable, using " + mode);
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK) {
-        return errorFrom(db, rc, "synchronous");
-    }
+    // Nothing is written before the file is known to be a settings store of ours (or empty):
+    // a file that gets moved aside must stay exactly as it was found. The first statement reads
+    // the header, so a file that is not SQLite shows up here.
     std::string check;
     if ((rc = queryText(db, "PRAGMA quick_check", check)) != SQLITE_OK) {
         return errorFrom(db, rc, "quick check");
@@ -190,17 +200,31 @@ OpenError SqliteSettingsStore::Connection::open(const std::filesystem::path& fil
     if (!type.empty() && type != "table") {
         return {OpenStatus::Unusable, "'settings' is a " + type + ", not a table"};
     }
-    if ((rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        return errorFrom(db, rc, "create table");
-    }
+    const bool fresh = type.empty();
     // A table of that name from some other program has other columns: preparing fails.
-    if (!connection->prepare(kSelect, connection->select) ||
-        !connection->prepare(kUpsert, connection->upsert) ||
-        !connection->prepare(kDelete, connection->remove)) {
-        const int code = sqlite3_errcode(db);
-        OpenError error = errorFrom(db, code, "foreign settings table");
-        if (code == SQLITE_ERROR) error.status = OpenStatus::Unusable;
-        return error;
+    auto prepareAccess = [&connection] {
+        return connection->prepare(kSelect, connection->select) &&
+               connection->prepare(kUpsert, connection->upsert) &&
+               connection->prepare(kDelete, connection->remove);
+    };
+    if (!fresh && !prepareAccess()) {
+        return errorFrom(db, sqlite3_errcode(db), "foreign settings table");
+    }
+
+    std::string mode;
+    if ((rc = queryText(db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) {
+        return errorFrom(db, rc, "journal mode");
+    }
+    if (mode != "wal") debugLog("settings: WAL journal unavailable, using " + mode);
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        return errorFrom(db, rc, "synchronous");
+    }
+    if (fresh) {
+        if ((rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+            return errorFrom(db, rc, "create table");
+        }
+        if (!prepareAccess()) return errorFrom(db, sqlite3_errcode(db), "prepare");
     }
     if (!connection->prepare("BEGIN IMMEDIATE", connection->begin) ||
         !connection->prepare("COMMIT", connection->commit) ||
@@ -260,8 +284,13 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file) : file_(std
         db_.reset();
         const std::filesystem::path aside = moveAside(file_);
         std::vector<SalvagedRow> rows = salvage(aside);
+        // Reading may leave an index and an empty journal beside the damaged file; neither holds
+        // anything of the player's.
         std::error_code ignored;
         std::filesystem::remove(withSuffix(aside, "-shm"), ignored);
+        if (std::filesystem::file_size(withSuffix(aside, "-wal"), ignored) == 0) {
+            std::filesystem::remove(withSuffix(aside, "-wal"), ignored);
+        }
         debugLog("settings: " + file_.string() + " is not a usable settings file (" +
                  error.message + "); moved it to " + aside.string() + " and started afresh with " +
                  std::to_string(rows.size()) + " keys recovered from it");

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "scene/level_file.hpp"
+#include "scene/level_run.hpp"
+
+namespace hm {
+
+// Where a command's level comes from: a level number in the data folder, or any file.
+struct LevelSource {
+    std::optional<int> number;
+    std::string file;
+    std::string dataDir;
+};
+
+// Loads the level; throws LevelFileError with a one-line reason.
+LevelDescription loadLevel(const LevelSource& src);
+
+// The arrangement to run: the text given, a file's first line, or the level's first reference
+// solution. Throws std::runtime_error when a file cannot be read.
+std::string chooseSolution(const LevelDescription& level, const std::optional<std::string>& text,
+                           const std::string& file);
+
+struct VerifyRow {
+    int level = 0;
+    std::string name;
+    std::string expected;
+    std::optional<int> expectedScore;
+    RunOutcome outcome;
+    bool ok = false;
+};
+
+// Runs every reference solution of the level and compares with what the file expects.
+std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::string& dataDir);
+
+}  // namespace hm

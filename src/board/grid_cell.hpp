@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/behaviour.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+class TextLabel;
+
+// A board cell; its label shows the order number of the module standing on it.
+class GridCell : public Behaviour {
+public:
+    ObjectRef orderDigit;
+    TextLabel* text = nullptr;
+
+    void awake() override;
+    void ShowDigits(int d);
+    void HideDigits();
+};
+
+}  // namespace hm

@@ -1,0 +1,104 @@
+#include "cargo/collector.hpp"
+
+#include <string>
+
+#include "board/board_names.hpp"
+#include "modules/run_state.hpp"
+#include "platform/physics.hpp"
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void CollectAnimation::DestroyAnim() { scene().destroy(gameObject()); }
+
+void Collector::awake() {
+    if (GameObject* d = scene().get(counterDigits)) text = d->get<TextLabel>();
+    on("Parametrs", &Collector::Parametrs);
+    on("SetCounter", &Collector::SetCounter);
+    on("Collect", &Collector::Collect);
+    on("Init", &Collector::Init);
+    on("BlockAnimOn", &Collector::BlockAnimOn);
+}
+
+void Collector::start() { showLabel(); }
+
+void Collector::showLabel() {
+    if (text) text->text = "<color=#BBBCBEFF>C<color=#ffffff>" + std::to_string(CollectorCounter);
+}
+
+void Collector::Parametrs(const SidePattern& pattern) {
+    bool* sides[6] = {&m1, &m2, &m3, &m4, &m5, &m6};
+    for (std::size_t k = 0; k < 6; ++k) {
+        *sides[k] = pattern[k];
+        if (pattern[k]) setShown(world(), indicator[k], true);
+    }
+}
+
+void Collector::SetCounter(int c) {
+    CollectorCounter = c;
+    showLabel();
+}
+
+void Collector::Collect() {
+    PhysicsWorld& physics = world().physics();
+    const Vec2 centre = gameObject().position().xy();
+    TriggerArea* body = physics.overlapPoint(centre, static_cast<std::uint32_t>(unitLayer));
+    markerPoint = body ? body->gameObject().ref() : ObjectRef{};
+    if (!body) return;
+    const SidePattern expected = pattern();
+    for (std::size_t k = 0; k < 6; ++k) {
+        GameObject* m = scene().get(marker[k]);
+        const Vec2 at = m ? m->position().xy() : centre;
+        TriggerArea* piece = physics.overlapPoint(at, static_cast<std::uint32_t>(unitBlayer));
+        markerPoint = piece ? piece->gameObject().ref() : ObjectRef{};
+        if (static_cast<bool>(piece) != expected[k]) {
+            runState(world()).error = true;
+            error = true;
+        }
+    }
+    if (error) {
+        raiseError(world(), gameObject(), nullptr, "wrong pattern");
+        world().time().setTimeScale(1);
+        requestSound(world(), "CollectorErrorPlay");
+        error = false;
+        BlockAnimOn();
+        return;
+    }
+    body = physics.overlapPoint(centre, static_cast<std::uint32_t>(unitLayer));
+    markerPoint = body ? body->gameObject().ref() : ObjectRef{};
+    if (!body) return;
+    if (CollectAnim) scene().instantiate(*CollectAnim, gameObject().position(), static_cast<float>(rot));
+    requestSound(world(), "CollectPlay");
+    scene().destroy(body->gameObject());
+    ++accepted;
+    if (CollectorCounter >= 1 && CollectorCounter <= 3)
+        scene().sendToTag(board::kTagBar, "Collect" + std::to_string(CollectorCounter));
+    rot -= 120;
+}
+
+void Collector::Init() {
+    rot = 0;
+    accepted = 0;
+    setShown(world(), blockAnim, false);
+    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
+                                                       static_cast<std::uint32_t>(grid));
+    if (cell) {
+        cell->gameObject().setTag(board::kTagUsedGridCell);
+        cell->gameObject().setLayer(board::kUsedGridLayer);
+    }
+}
+
+void Collector::BlockAnimOn() { setShown(world(), blockAnim, true); }
+
+void Collector::onTriggerEnter(GameObject& other) {
+    if (!other.hasTag(board::kTagUnit)) return;
+    raiseError(world(), gameObject(), &other, "collision");
+    scene().sendToTag(board::kTagUnit, "Deselect");
+    BlockAnimOn();
+    scene().send(other, "BlockAnimOn");
+    world().time().setTimeScale(1);
+    requestSound(world(), "ErrorPlay");
+}
+
+}  // namespace hm

@@ -1,0 +1,60 @@
+#include "cargo/generator.hpp"
+
+#include "board/board_names.hpp"
+#include "modules/run_state.hpp"
+#include "platform/physics.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void Generator::awake() {
+    on("Parametrs", &Generator::Parametrs);
+    on("Generate", &Generator::Generate);
+    on("Init", &Generator::Init);
+    on("BlockAnimOn", &Generator::BlockAnimOn);
+}
+
+void Generator::Parametrs(const SidePattern& pattern) {
+    bool* sides[6] = {&m1, &m2, &m3, &m4, &m5, &m6};
+    for (std::size_t k = 0; k < 6; ++k) {
+        *sides[k] = pattern[k];
+        if (pattern[k]) setShown(world(), indicator[k], true);
+    }
+    tempStorage2 = pattern;
+    Generate();
+}
+
+void Generator::Generate() {
+    const Vec3 at = gameObject().position();
+    TriggerArea* hit = world().physics().overlapPoint(at.xy(), static_cast<std::uint32_t>(unitLayer));
+    markerPoint = hit ? hit->gameObject().ref() : ObjectRef{};
+    if (hit || !UnitBPref) return;
+    GameObject& block = scene().instantiate(*UnitBPref, at, 0);
+    go = block.ref();
+    scene().send(block, "Parametrs", tempStorage2);
+}
+
+void Generator::Init() {
+    setShown(world(), blockAnim, false);
+    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
+                                                       static_cast<std::uint32_t>(grid));
+    if (cell) {
+        cell->gameObject().setTag(board::kTagUsedGridCell);
+        cell->gameObject().setLayer(board::kUsedGridLayer);
+    }
+    Generate();
+}
+
+void Generator::BlockAnimOn() { setShown(world(), blockAnim, true); }
+
+void Generator::onTriggerEnter(GameObject& other) {
+    if (!other.hasTag(board::kTagUnit)) return;
+    raiseError(world(), gameObject(), &other, "collision");
+    scene().sendToTag(board::kTagUnit, "Deselect");
+    BlockAnimOn();
+    scene().send(other, "BlockAnimOn");
+    world().time().setTimeScale(1);
+    requestSound(world(), "ErrorPlay");
+}
+
+}  // namespace hm

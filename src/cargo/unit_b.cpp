@@ -1,0 +1,83 @@
+#include "cargo/unit_b.hpp"
+
+#include "board/board_names.hpp"
+#include "modules/run_state.hpp"
+#include "platform/physics.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void UnitB::awake() {
+    on("Parametrs", &UnitB::Parametrs);
+    on("SetPos", &UnitB::SetPos);
+    on("SetOrder", &UnitB::SetOrder);
+    on("BlockAnimOn", &UnitB::BlockAnimOn);
+    on("Combine", &UnitB::Combine);
+}
+
+bool& UnitB::side(int k) {
+    bool* sides[6] = {&m1, &m2, &m3, &m4, &m5, &m6};
+    return *sides[k];
+}
+
+void UnitB::showSide(int k, bool shown) {
+    setShown(world(), indicator[static_cast<std::size_t>(k)], shown);
+    setShown(world(), marker[static_cast<std::size_t>(k)], shown);
+}
+
+bool UnitB::sideShown(int k) const {
+    GameObject* o = scene().get(indicator[static_cast<std::size_t>(k)]);
+    return o && o->activeSelf();
+}
+
+void UnitB::Parametrs(const SidePattern& tempStorage) {
+    for (int k = 0; k < 6; ++k) {
+        side(k) = tempStorage[static_cast<std::size_t>(k)];
+        if (side(k)) showSide(k, true);
+    }
+}
+
+void UnitB::SetPos() {
+    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
+                                                       static_cast<std::uint32_t>(grid));
+    markerPoint = cell ? cell->gameObject().ref() : ObjectRef{};
+    if (cell) gameObject().setPosition(cell->gameObject().position());
+    gameObject().setLocalScale({1, 1, 0});
+}
+
+void UnitB::BlockAnimOn() { setShown(world(), blockAnim, true); }
+
+void UnitB::Combine(ObjectRef otherBlock) {
+    auto markerAreas = [&](bool on) {
+        for (auto r : marker)
+            if (GameObject* m = scene().get(r))
+                for (auto* a : m->triggerAreas()) a->setEnabled(on);
+    };
+    markerAreas(false);  // only the other block's markers can answer now
+    for (int k = 0; k < 6; ++k) {
+        GameObject* m = scene().get(marker[static_cast<std::size_t>(k)]);
+        const Vec2 at = m ? m->position().xy() : gameObject().position().xy();
+        TriggerArea* hit = world().physics().overlapPoint(at, static_cast<std::uint32_t>(unitBlayer));
+        markerPoint = hit ? hit->gameObject().ref() : ObjectRef{};
+        // Exclusive or: a piece that both blocks have on the same edge cancels out.
+        if (hit && side(k)) showSide(k, false);
+        else if (!hit && side(k)) showSide(k, true);
+        else if (hit && !side(k)) showSide(k, true);
+    }
+    for (int k = 0; k < 6; ++k) side(k) = sideShown(k);
+    markerAreas(true);
+    scene().destroy(otherBlock);
+}
+
+void UnitB::onTriggerEnter(GameObject& other) {
+    if (!gameObject().hasTag(board::kTagUnitB)) return;
+    if (!other.hasTag(board::kTagUnit) && !other.hasTag(board::kTagUnitB)) return;
+    raiseError(world(), gameObject(), &other, "collision");
+    scene().sendToTag(board::kTagUnit, "Deselect");
+    BlockAnimOn();
+    scene().send(other, "BlockAnimOn");
+    world().time().setTimeScale(1);
+    requestSound(world(), "ErrorPlay");
+}
+
+}  // namespace hm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/behaviour.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+class TextLabel;
+
+// The remaining module budget while the player edits: the score a solution would earn now.
+class LevelUnits : public Behaviour {
+public:
+    TextLabel* text1 = nullptr;
+    ObjectRef unitsText;
+    int LUnits = 0;
+    int currentUnits = 0;
+
+    void awake() override;
+    void start() override;
+    void Check();
+
+private:
+    void show(int v);
+};
+
+}  // namespace hm

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+// The play panel around the board. For now it shows the bar set that matches the level's
+// number of collectors; the run buttons and results panel join it later.
+class PlayMenu : public Behaviour {
+public:
+    ObjectRef Bar1, Bar2, Bar3;
+    std::vector<ObjectRef> collectors;
+
+    void awake() override { on("Init", &PlayMenu::Init); }
+    void Init();
+};
+
+}  // namespace hm

@@ -1,0 +1,43 @@
+#include "modules/flag.hpp"
+
+#include "board/board_names.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void Flag::awake() {
+    on("SetCounter", &Flag::SetCounter);
+    on("SetOrder", &Flag::SetOrder);
+    on("HideOrder", &Flag::HideOrder);
+    on("PM", &Flag::PM);
+    on("Load", &Flag::Load);
+    on("SelectFlag", &Flag::SelectFlag);
+    on("DeselectFlag", &Flag::DeselectFlag);
+}
+
+void Flag::start() {
+    if (isLoad) return;
+    counter = counter2 != 0 ? 0 : static_cast<int>(scene().countWithTag(board::kTagUnit));
+}
+
+GameObject* Flag::cellUnder() {
+    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
+                                                       static_cast<std::uint32_t>(grid));
+    markerPoint = cell ? cell->gameObject().ref() : ObjectRef{};
+    return cell ? &cell->gameObject() : nullptr;
+}
+
+void Flag::SetCounter(int c) {
+    counter = c;
+    SetOrder();
+}
+
+void Flag::SetOrder() {
+    if (GameObject* cell = cellUnder()) scene().send(*cell, "ShowDigits", counter);
+}
+
+void Flag::HideOrder() {
+    if (GameObject* cell = cellUnder()) scene().send(*cell, "HideDigits");
+}
+
+}  // namespace hm

@@ -1,0 +1,292 @@
+#include "modules/logic.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "board/board_names.hpp"
+#include "modules/flag.hpp"
+#include "modules/run_state.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void Logic::awake() {
+    run_ = &runState(world());
+    p = 1;
+    if (GameObject* o = scene().get(orderDigits)) text = o->get<TextLabel>();
+    on("Play", &Logic::Play);
+    on("SpeedPlay", &Logic::SpeedPlay);
+    on("PlayStep", &Logic::PlayStep);
+    on("Stop", &Logic::Stop);
+    on("TutorialStop", &Logic::TutorialStop);
+    on("Finished", &Logic::Finished);
+}
+
+void Logic::start() { setLabel(""); }
+
+bool Logic::anyUnit() const { return scene().findWithTag(board::kTagUnit) != nullptr; }
+
+void Logic::setEditing(bool on) {
+    for (auto* b : editing) b->setEnabled(on);
+}
+
+void Logic::setLabel(const std::string& t) {
+    if (text) text->text = t;
+}
+
+void Logic::showStepNumber() { setLabel(std::to_string(step + 1)); }
+
+void Logic::showIndicators(int modeShown, int phaseShown) {
+    if (modeShown) {
+        setShown(world(), mode1, modeShown == 1);
+        setShown(world(), mode2, modeShown == 2);
+        setShown(world(), mode3, modeShown == 3);
+    }
+    if (phaseShown) {
+        setShown(world(), p1, phaseShown == 1);
+        setShown(world(), p2, phaseShown == 2);
+    }
+}
+
+void Logic::showRunButtons(ObjectRef lit1, ObjectRef lit2) {
+    for (ObjectRef r : {playActive, playSpeedActive, playSpeedActive1, playSpeedActive2,
+                        playStepActive, stopActive})
+        setShown(world(), r, r == lit1 || r == lit2);
+}
+
+GameObject* Logic::unitAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(sortedUnits.size())) return nullptr;
+    return scene().get(sortedUnits[static_cast<std::size_t>(index)]);
+}
+
+void Logic::Init() {
+    if (init) return;
+    auto units = scene().findAllWithTag(board::kTagUnit);
+    if (!units.empty()) {
+        const std::size_t n = units.size();
+        std::vector<ObjectRef> slots(n);
+        for (auto* u : units) {
+            auto* flag = u->get<Flag>();
+            const int c = flag ? flag->counter : 0;
+            // Editing keeps the numbers 1 to N; anything else is left out rather than run twice
+            // or out of turn.
+            if (c < 1 || c > static_cast<int>(n) || !slots[static_cast<std::size_t>(c - 1)].isNull()) {
+                debugLog("run: module '" + u->name() + "' with order number " + std::to_string(c) +
+                         " is not part of the order 1.." + std::to_string(n) + "; it will not act");
+                continue;
+            }
+            slots[static_cast<std::size_t>(c - 1)] = u->ref();
+        }
+        sortedUnits.clear();
+        for (auto r : slots)
+            if (!r.isNull()) sortedUnits.push_back(r);
+        step = 0;
+        init = !sortedUnits.empty();
+        if (init) Finished();
+    }
+    for (auto* c : scene().findAllWithTag(board::kTagCombinerCollider))
+        for (auto* a : c->triggerAreas()) a->setEnabled(true);
+    for (auto* c : scene().findAllWithTag(board::kTagCombiner))
+        for (auto* a : c->triggerAreas()) a->setEnabled(false);
+}
+
+void Logic::Finished() {
+    scene().sendToTag(board::kTagGenerator, "Generate");
+    scene().sendToTag(board::kTagCollector, "Collect");
+    scene().sendToTag(board::kTagCombiner, "Check");
+    finish = true;
+}
+
+void Logic::Play() {
+    if (!anyUnit()) return;
+    setEditing(false);
+    if (!run_->error) showRunButtons(playActive, stopActive);
+    run_->pauseTime2 = 0.14f;
+    run_->speed = 5;
+    world().time().setTimeScale(1);
+    if (playMode == 2 && !run_->onMove) {
+        run_->pauseTime = 0.3f;
+        finish = true;
+    }
+    playMode = 0;
+    Init();
+    run_->onTest = true;
+    requestSound(world(), "PlayButtonPlay");
+}
+
+void Logic::SpeedPlay() {
+    if (!anyUnit()) return;
+    setEditing(false);
+    if (!run_->error) showRunButtons(stopActive, playSpeedActive);
+    run_->pauseTime2 = 0.08f;
+    run_->speed = 10;
+    run_->pauseTime = 0.02f;
+    Time& t = world().time();
+    auto speedLit = [&](ObjectRef lit) {
+        for (ObjectRef r : {playSpeedActive, playSpeedActive1, playSpeedActive2})
+            setShown(world(), r, r == lit);
+    };
+    if (playMode == 3 && t.timeScale() == 1) {
+        t.setTimeScale(2);
+        speedLit(playSpeedActive1);
+    } else {
+        if (t.timeScale() == 4) {
+            t.setTimeScale(1);
+            speedLit(playSpeedActive);
+        }
+        if (t.timeScale() == 2) {
+            t.setTimeScale(4);
+            speedLit(playSpeedActive2);
+        }
+    }
+    if (playMode == 2 && !run_->onMove) finish = true;
+    playMode = 3;
+    Init();
+    run_->onTest = true;
+    requestSound(world(), "SpeedPlayButtonPlay");
+}
+
+void Logic::PlayStep() {
+    if (!anyUnit()) return;
+    setEditing(false);
+    if (!run_->error) showRunButtons(stopActive, playStepActive);
+    run_->pauseTime2 = 0;
+    run_->speed = 5;
+    run_->pauseTime = 0;
+    world().time().setTimeScale(1);
+    if (s == 1 && !run_->onMove) finish = true;
+    if (playMode == 0) s = 0;
+    playMode = 1;
+    Init();
+    run_->onTest = true;
+    requestSound(world(), "StepPlayButtonPlay");
+}
+
+void Logic::Stop() {
+    world().time().setTimeScale(1);
+    setLabel(anyUnit() ? " " : "");
+    init = false;
+    finish = false;
+    step = 0;
+    s = 0;
+    playMode = 5;
+    stop = true;
+    p = 1;
+    showIndicators(1, 1);
+    showRunButtons({}, {});
+}
+
+void Logic::TutorialStop() {
+    world().time().setTimeScale(1);
+    setLabel(anyUnit() ? " " : "");
+    finish = false;
+    init = false;
+    run_->error = false;
+    playMode = 5;
+    step = 0;
+    s = 0;
+    p = 1;
+    showIndicators(1, 1);
+    showRunButtons({}, {});
+    scene().sendToTag(board::kTagBar, "Reset");
+    run_->onTest = false;
+    run_->complete = false;
+    requestSound(world(), "StopButtonPlay");
+}
+
+void Logic::Reset() {
+    Scene& sc = scene();
+    for (auto* u : sc.findAllWithTag(board::kTagUnit)) {
+        for (auto* a : u->triggerAreas()) a->setEnabled(false);
+        u->setPosition({-100, -100, 0});
+    }
+    sc.sendToTag(board::kTagUsedGridCell, "HideDigits");
+    sc.sendToTag(board::kTagGridCell, "HideDigits");
+    for (auto* b : sc.findAllWithTag(board::kTagUnitB)) sc.destroy(*b);
+    for (auto* b : sc.findAllWithTag(board::kTagUnitA)) sc.destroy(*b);
+    sc.sendToTag(board::kTagUnit, "SetCurrent");
+    sc.sendToTag(board::kTagCollector, "Init");
+    sc.sendToTag(board::kTagCombiner, "Init");
+    sc.sendToTag(board::kTagCombinerCollider, "Init");
+    sc.sendToTag(board::kTagGenerator, "Init");
+    for (auto* h : sc.findAllWithTag(board::kTagBlockActive)) h->setActive(false);
+    for (auto* c : sc.findAllWithTag(board::kTagCombiner))
+        for (auto* a : c->triggerAreas()) a->setEnabled(true);
+    for (auto* c : sc.findAllWithTag(board::kTagCombinerCollider))
+        for (auto* a : c->triggerAreas()) a->setEnabled(false);
+    stop = false;
+    run_->error = false;
+    run_->complete = false;
+    run_->firstError = {};
+    setEditing(true);
+    sc.sendToTag(board::kTagBar, "Reset");
+    run_->onTest = false;
+}
+
+void Logic::update() {
+    RunState& rs = *run_;
+    if (rs.error || rs.complete) world().time().setTimeScale(1);
+    if (stop && (!rs.onMove || rs.error)) Reset();
+    if (rs.onMove || !init || stop || rs.error || rs.complete) return;
+    if (finish) {
+        if (playMode == 1) {
+            showStepNumber();
+            finish = false;
+            playMode = 2;
+            NextStep2();
+        }
+        if (finish && playMode == 0) {
+            showStepNumber();
+            finish = false;
+            rs.pauseTime = 0.3f;
+            NextStep();
+        }
+        if (finish && playMode == 3) {
+            showStepNumber();
+            finish = false;
+            NextStep3();
+        }
+    }
+    rs.onTest = true;
+}
+
+void Logic::advance() {
+    step += 1;
+    if (step >= static_cast<int>(sortedUnits.size())) {
+        step = 0;
+        p = p == 1 ? 2 : 1;
+    }
+}
+
+void Logic::NextStep() {
+    if (!init) return;
+    GameObject* unit = unitAt(step);
+    if (auto* flag = unit ? unit->get<Flag>() : nullptr) pMode = flag->pMode;
+    showIndicators(pMode, p);
+    if (unit) {
+        scene().send(*unit, "Select");
+        scene().send(*unit, "Activate");
+    } else {
+        finish = true;  // the module left mid-run; go on with the next one
+    }
+    advance();
+}
+
+void Logic::NextStep2() {
+    if (!init) return;
+    GameObject* unit = unitAt(step);
+    if (s == 0 && unit) scene().send(*unit, "Select");
+    if (auto* flag = unit ? unit->get<Flag>() : nullptr) pMode = flag->pMode;
+    showIndicators(pMode, p);
+    if (s == 1) {
+        if (unit) scene().send(*unit, "Activate");
+        else finish = true;
+        advance();
+    }
+    s = s == 0 ? 1 : 0;
+}
+
+}  // namespace hm

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+struct RunState;
+class TextLabel;
+
+// The run controller: puts the modules in order, activates them one at a time in two
+// alternating phases (play, fast play, single step), lets generators, collectors and combiners
+// react after every activation, and resets the board to the player's arrangement on stop.
+class Logic : public Behaviour {
+public:
+    std::vector<ObjectRef> sortedUnits;
+    ObjectRef orderDigits;
+    ObjectRef playActive, playSpeedActive, playSpeedActive1, playSpeedActive2, playStepActive,
+        stopActive;
+    int step = 0;
+    int s = 0;
+    int playMode = 0;
+    bool finish = false;
+    bool init = false;
+    bool stop = false;
+    TextLabel* text = nullptr;
+    ObjectRef mode1, mode2, mode3;
+    ObjectRef p1, p2;
+    int p = 1;
+    int pMode = 0;
+
+    // Editing behaviours on the same object, switched off for the length of a run.
+    std::vector<Behaviour*> editing;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void Play();
+    void SpeedPlay();
+    void PlayStep();
+    void Stop();
+    void TutorialStop();
+    void Finished();
+
+    void Init();
+    void NextStep();
+    void NextStep2();
+    void NextStep3() { NextStep(); }
+
+    // Runs the board reset now (normally the per-frame driver does it once nothing moves).
+    void Reset();
+
+private:
+    bool anyUnit() const;
+    void setEditing(bool on);
+    void showStepNumber();
+    void setLabel(const std::string& t);
+    void showIndicators(int modeShown, int phaseShown);
+    void showRunButtons(ObjectRef lit1, ObjectRef lit2);
+    void advance();
+    GameObject* unitAt(int index) const;
+
+    RunState* run_ = nullptr;
+};
+
+}  // namespace hm

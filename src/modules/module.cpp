@@ -1,0 +1,222 @@
+#include "modules/module.hpp"
+
+#include <cmath>
+
+#include "board/board_names.hpp"
+#include "modules/flag.hpp"
+#include "modules/run_state.hpp"
+#include "platform/animator.hpp"
+#include "platform/physics.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+bool Module::isOrientationStep(float d) {
+    return d == 0 || d == 60 || d == 120 || d == 180 || d == 240 || d == 300;
+}
+
+void Module::awake() {
+    run_ = &runState(world());
+    on("Select", &Module::Select);
+    on("Deselect", &Module::Deselect);
+    on("Switch", &Module::Switch);
+    on("Switch2", &Module::Switch2);
+    on("PhaseMode", &Module::PhaseMode);
+    on("Activate", &Module::Activate);
+    on("GetCurrent", &Module::GetCurrent);
+    on("SetCurrent", &Module::SetCurrent);
+    on("BlockAnimOn", &Module::BlockAnimOn);
+    on("SetPos", &Module::SetPos);
+}
+
+void Module::start() {
+    captureMarkers();
+    scene().send(gameObject(), "PM", pMode);
+}
+
+GameObject* Module::object(ObjectRef r) const { return scene().get(r); }
+
+Vec3 Module::worldOf(ObjectRef r) const {
+    GameObject* o = object(r);
+    return o ? o->position() : gameObject().position();
+}
+
+GameObject* Module::cellAt(Vec3 p) const {
+    TriggerArea* a = world().physics().overlapPoint(p.xy(), static_cast<std::uint32_t>(grid));
+    return a ? &a->gameObject() : nullptr;
+}
+
+GameObject* Module::unitAt(Vec3 p) {
+    TriggerArea* a = world().physics().overlapPoint(p.xy(), static_cast<std::uint32_t>(unitLayer));
+    markerPoint = a ? a->gameObject().ref() : ObjectRef{};
+    return a ? &a->gameObject() : nullptr;
+}
+
+void Module::setStartAnim(ObjectRef r, bool on) const { hm::setStartAnim(world(), r, on); }
+
+void Module::sound(const char* request) const { requestSound(world(), request); }
+
+void Module::sendFinished() {
+    GameObject* cam = object(mainCamera_);
+    if (!cam) {
+        cam = scene().find(board::kMainCameraName);
+        mainCamera_ = cam ? cam->ref() : ObjectRef{};
+    }
+    if (cam) scene().send(*cam, "Finished");
+}
+
+void Module::captureMarkers() {
+    if (GameObject* m = object(marker1)) marker1_pos = m->localPosition();
+    if (GameObject* m = object(marker2)) marker2_pos = m->localPosition();
+}
+
+void Module::restoreMarkers() {
+    if (GameObject* m = object(marker1)) m->setLocalPosition(marker1_pos);
+    if (GameObject* m = object(marker2)) m->setLocalPosition(marker2_pos);
+}
+
+void Module::showIndicators() {
+    if (!hasIndicators()) return;
+    setShown(world(), pushArrow, push);
+    setShown(world(), pullArrow, !push);
+}
+
+void Module::takeHold(GameObject& hit, bool releasesCaptured) {
+    if (releasesCaptured && hit.hasTag(board::kTagUnitA)) hit.setTag(board::kTagUnitB);
+    const bool isBlock =
+        hit.hasTag(board::kTagUnitB) || (!releasesCaptured && hit.hasTag(board::kTagUnitA));
+    if (!isBlock) scene().send(hit, "HideOrder");
+}
+
+void Module::completeCommon() {
+    run().onMove = false;
+    timer = 0;
+    if (isTurningKind()) time = 0;
+    Deselect();
+    currentPhase = currentPhase == 1 ? 2 : 1;
+}
+
+void Module::resetPhaseFlags() {
+    switch (pMode) {
+        case 1: p1 = 1, p2 = 1; break;
+        case 2: p1 = 1, p2 = 0; break;
+        case 3: p1 = 0, p2 = 1; break;
+        default: break;
+    }
+}
+
+void Module::update() {
+    if (run().error) return;  // frozen where it is
+    const float dt = world().time().deltaTime();
+    if (phaseGateOpen() && move) {
+        if (timer < run().pauseTime) timer += dt * waitRate();
+        if (timer >= run().pauseTime) actFrame(dt);
+    } else if (move || pause) {
+        if (timer < run().pauseTime2) timer += dt;
+        if (timer >= run().pauseTime2) {
+            if (restoresMarkersOnIdle()) restoreMarkers();
+            sendFinished();
+            completeCommon();
+            move = false;
+            pause = false;
+        }
+    }
+}
+
+void Module::Select() {
+    selected = true;
+    setStartAnim(selection, true);
+    selectMarkers();
+    scene().send(gameObject(), "SelectFlag");
+}
+
+void Module::deselectMarkers() {
+    setStartAnim(marker1, false);
+    setStartAnim(marker2, false);
+}
+
+void Module::Deselect() {
+    deselectExtra();
+    if (selected) {
+        deselectMarkers();
+        setStartAnim(selection, false);
+        selected = false;
+    }
+    scene().send(gameObject(), "DeselectFlag");
+}
+
+void Module::Switch() {
+    push = !push;
+    Deselect();
+    Select();
+    showIndicators();
+}
+
+void Module::Switch2() {
+    push = !push;
+    showIndicators();
+}
+
+void Module::PhaseMode() {
+    pMode = (pMode == 1) ? 2 : (pMode == 2) ? 3 : 1;
+    resetPhaseFlags();
+    scene().send(gameObject(), "PM", pMode);
+}
+
+void Module::Activate() {
+    activateKind();
+    run().onMove = true;
+}
+
+void Module::GetCurrent() {
+    if (GameObject* cell = cellAt(gameObject().position())) currentPos = cell->position().xy();
+    currentSwitch = push;
+    showIndicators();
+    if (auto* flag = gameObject().get<Flag>()) currentCounter = flag->counter;
+    // Round to the nearest degree, halves to even, as the angle read back after a turn may be
+    // a hair off its step.
+    const float angle = static_cast<float>(std::nearbyint(normalizeDegrees(gameObject().rotation())));
+    if (isOrientationStep(angle)) currentRotation = angle;
+    resetPhaseFlags();
+}
+
+void Module::SetCurrent() {
+    if (!deselectsLastOnRestore()) Deselect();
+    restoreCarried();
+    restoreMarkers();
+    move = false;
+    // An idle activation frozen by the error state must not finish after the board is reset.
+    pause = false;
+    run().onMove = false;
+    timer = 0;
+    if (isTurningKind()) time = 0;
+    currentPhase = 1;
+    playSound = true;
+    gameObject().setPosition({currentPos.x, currentPos.y, 0});
+    if (hasIndicators()) {
+        push = currentSwitch;
+        showIndicators();
+    }
+    if (isOrientationStep(currentRotation)) gameObject().setRotation(currentRotation);
+    scene().send(gameObject(), "SetCounter", currentCounter);
+    for (auto* a : gameObject().triggerAreas()) a->setEnabled(true);
+    setShown(world(), blockAnim, false);
+    if (deselectsLastOnRestore()) Deselect();
+}
+
+void Module::BlockAnimOn() { setShown(world(), blockAnim, true); }
+
+void Module::SetPos() {
+    if (GameObject* cell = cellAt(gameObject().position())) gameObject().setPosition(cell->position());
+    gameObject().setLocalScale(snapScale());
+}
+
+void Module::onTriggerEnter(GameObject& other) {
+    if (!other.hasTag(board::kTagUnit)) return;
+    raiseError(world(), gameObject(), &other, "collision");
+    scene().sendToTag(board::kTagUnit, "Deselect");
+    BlockAnimOn();
+    scene().send(other, "BlockAnimOn");
+}
+
+}  // namespace hm

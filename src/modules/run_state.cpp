@@ -1,0 +1,39 @@
+#include "modules/run_state.hpp"
+
+#include "board/board_names.hpp"
+#include "platform/animator.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+RunState& runState(World& world) { return world.state<RunState>(); }
+
+void raiseError(World& world, GameObject& reporter, GameObject* other, const char* reason) {
+    RunState& rs = runState(world);
+    rs.error = true;
+    if (rs.firstError.raised) return;
+    ErrorReport& e = rs.firstError;
+    e.raised = true;
+    e.reporter = reporter.name();
+    e.reporterTag = reporter.tag();
+    e.other = other ? other->name() : "";
+    e.otherTag = other ? other->tag() : "";
+    e.reason = reason;
+    e.where = reporter.position().xy();
+    e.frame = world.frameCount();
+}
+
+void setStartAnim(World& world, ObjectRef highlight, bool on) {
+    if (GameObject* o = world.scene().get(highlight))
+        if (auto* a = o->getInChildren<Animator>()) a->setBool("StartAnim", on);
+}
+
+void setShown(World& world, ObjectRef obj, bool shown) {
+    if (GameObject* o = world.scene().get(obj)) o->setActive(shown);
+}
+
+void requestSound(World& world, const char* request) {
+    world.scene().sendToTag(board::kTagSoundManager, request);
+}
+
+}  // namespace hm

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace hm {
+
+// A stretch of text drawn in one colour.
+struct ColoredRun {
+    std::string text;
+    Color color;
+    friend bool operator==(const ColoredRun&, const ColoredRun&) = default;
+};
+
+// Splits rich text at its colour tags. <color=#RRGGBB> and <color=#RRGGBBAA> (hex digits in
+// either case) switch the colour of the text after them; </color> returns to the colour before
+// the matching tag. Anything that is not a well-formed tag, including a </color> with nothing
+// open, is kept as literal text. Adjacent runs of one colour are merged; empty runs are dropped.
+std::vector<ColoredRun> parseColorTags(std::string_view text, Color base);
+
+// Sides of the polygon that stands for a circle of this radius in pixels: enough that the
+// polygon strays from the circle by well under a pixel, few enough for hundreds per frame.
+int circleSegments(float radiusPixels);
+
+enum class TextAlign { Left, Center, Right };
+
+// A drawing surface in pixel coordinates: origin at the top left, y down. Every shape is
+// antialiased and blended over what is already there by its colour's alpha.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    virtual void clear(Color color) = 0;
+    // A simple polygon (convex or not, no self-intersection, either winding).
+    virtual void fillPolygon(std::span<const Vec2> points, Color color) = 0;
+    virtual void fillCircle(Vec2 centre, float radius, Color color) = 0;
+    // A line of the given width centred on the points, mitred at the joints; open ends are cut
+    // square at the end points.
+    virtual void strokePolyline(std::span<const Vec2> points, float width, Color color,
+                                bool closed) = 0;
+    // Rich text (see parseColorTags; '\n' starts a new line). The block of lines is centred
+    // vertically on the anchor; each line's left edge, centre or right edge is at anchor.x.
+    // Opacity multiplies the alpha of every run, tagged or not.
+    virtual void drawText(std::string_view richText, Vec2 anchor, float lineHeight,
+                          Color defaultColor, TextAlign align, float opacity = 1.0f) = 0;
+    // Width of the widest line and height of the block, in pixels.
+    virtual Vec2 measureText(std::string_view richText, float lineHeight) = 0;
+};
+
+}  // namespace hm

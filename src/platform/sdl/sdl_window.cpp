@@ -1,0 +1,245 @@
+#include "platform/sdl/sdl_window.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/painter.hpp"
+#include "platform/sdl/sdl_canvas.hpp"
+#include "platform/sdl/sdl_runtime.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+namespace {
+
+constexpr int kMouse = 1;
+constexpr int kFinger = 2;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
+    // Touch and mouse each drive the pointer directly; SDL's synthetic copies of one as the
+    // other would turn every tap into two.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!SdlRuntime::ensureVideo(error)) return nullptr;
+
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    w->background_ = options.background;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                  std::max(1, options.height),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->window_, 180, 320);
+    const Uint32 flags =
+        static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
+        (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
+    w->renderer_ = SDL_CreateRenderer(w->window_, -1, flags);
+    if (!w->renderer_) {
+        debugLog(std::string("no accelerated renderer (") + SDL_GetError() +
+                 "); drawing in software");
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->renderer_) {
+        if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
+        w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+    w->canvas_ = std::make_unique<SdlCanvas>(w->renderer_, options.fontPath);
+    // A puzzle is often watched while it runs; the screen should not dim under it.
+    SDL_DisableScreenSaver();
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    canvas_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+Canvas& SdlWindow::canvas() { return *canvas_; }
+
+Vec2 SdlWindow::outputScale() const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ww <= 0 || wh <= 0) return {1, 1};
+    return {static_cast<float>(ow) / ww, static_cast<float>(oh) / wh};
+}
+
+void SdlWindow::pointerDown(Input& input, Vec2 screen, int source) {
+    if (pointerSource_ != 0 || upPending_) return;
+    pointerSource_ = source;
+    input.pointerWentDown = true;
+    input.pointerIsDown = true;
+    input.pointerScreen = screen;
+    downThisPump_ = true;
+}
+
+void SdlWindow::pointerUp(Input& input, Vec2 screen, int source) {
+    if (pointerSource_ != source) return;
+    pointerSource_ = 0;
+    if (downThisPump_) {
+        // Keep the press visible for one whole frame; the release follows on the next.
+        upPending_ = true;
+        upPosition_ = screen;
+        return;
+    }
+    input.pointerWentUp = true;
+    input.pointerIsDown = false;
+    input.pointerScreen = screen;
+}
+
+bool SdlWindow::pumpEvents(Input& input) {
+    downThisPump_ = false;
+    if (upPending_) {
+        upPending_ = false;
+        input.pointerWentUp = true;
+        input.pointerIsDown = false;
+        input.pointerScreen = upPosition_;
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Vec2 scale = outputScale();
+    auto mouseAt = [&](int x, int y) {
+        return Vec2{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
+    };
+    auto fingerAt = [&](float x, float y) {
+        return Vec2{x * static_cast<float>(outW), y * static_cast<float>(outH)};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat &&
+                    (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                    input.returnWentDown = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    pointerDown(input, mouseAt(e.button.x, e.button.y), kMouse);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    pointerUp(input, mouseAt(e.button.x, e.button.y), kMouse);
+                break;
+            case SDL_MOUSEMOTION:
+                // A hovering mouse moves the pointer too, as long as no finger holds it.
+                if (e.motion.which != SDL_TOUCH_MOUSEID && pointerSource_ != kFinger &&
+                    !upPending_)
+                    input.pointerScreen = mouseAt(e.motion.x, e.motion.y);
+                break;
+            case SDL_FINGERDOWN:
+                if (pointerSource_ == 0) {
+                    finger_ = static_cast<std::int64_t>(e.tfinger.fingerId);
+                    pointerDown(input, fingerAt(e.tfinger.x, e.tfinger.y), kFinger);
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (pointerSource_ == kFinger &&
+                    static_cast<std::int64_t>(e.tfinger.fingerId) == finger_)
+                    input.pointerScreen = fingerAt(e.tfinger.x, e.tfinger.y);
+                break;
+            case SDL_FINGERUP:
+                if (pointerSource_ == kFinger &&
+                    static_cast<std::int64_t>(e.tfinger.fingerId) == finger_)
+                    pointerUp(input, fingerAt(e.tfinger.x, e.tfinger.y), kFinger);
+                break;
+            default: break;
+        }
+    }
+    return !quit_;
+}
+
+void SdlWindow::present(const Scene& scene, Camera& camera) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w > 0 && h > 0) {
+        camera.screenWidth = w;
+        camera.screenHeight = h;
+    }
+    paintScene(scene, camera, *canvas_, background_);
+    if (!screenshotPath_.empty()) saveScreenshot();
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::screenshot(std::string path) { screenshotPath_ = std::move(path); }
+
+void SdlWindow::saveScreenshot() {
+    const std::string path = std::move(screenshotPath_);
+    screenshotPath_.clear();
+    screenshotError_.clear();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        screenshotError_ = std::string("cannot create the screenshot image: ") + SDL_GetError();
+    } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                    surface->pitch) != 0) {
+        screenshotError_ = std::string("cannot read the frame back: ") + SDL_GetError();
+    } else if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        screenshotError_ = "cannot write " + path + ": " + SDL_GetError();
+    }
+    if (surface) SDL_FreeSurface(surface);
+    if (!screenshotError_.empty()) debugLog(screenshotError_);
+}
+
+void SdlWindow::run(World& world, const std::function<void()>& perFrame) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const auto period = static_cast<Uint64>(frequency * kFrameSeconds);
+    // Vsync alone keeps time only on a 60 Hz display; anything else waits on the clock.
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const bool sixtyHz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                         mode.refresh_rate >= 58 && mode.refresh_rate <= 62;
+    bool paced = !(vsync_ && sixtyHz);
+    // Some drivers claim vsync and return at once; a quick first second gives them away.
+    int measuredFrames = 0;
+    const Uint64 measureStart = SDL_GetPerformanceCounter();
+
+    stopRequested_ = false;
+    Uint64 next = SDL_GetPerformanceCounter() + period;
+    while (!stopRequested_ && pumpEvents(world.input())) {
+        if (perFrame) perFrame();
+        world.step(static_cast<float>(kFrameSeconds));
+        world.input().clearEdges();
+        present(world.scene(), world.camera());
+
+        if (!paced && ++measuredFrames == 30) {
+            const double seconds =
+                static_cast<double>(SDL_GetPerformanceCounter() - measureStart) / frequency;
+            if (seconds < 30 * kFrameSeconds * 0.7) paced = true;
+        }
+        if (!paced) continue;
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < next) {
+            const double ms = static_cast<double>(next - now) * 1000.0 / frequency;
+            if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
+            while (SDL_GetPerformanceCounter() < next) {
+            }
+            next += period;
+        } else {
+            // Late: start again from now instead of rushing frames to catch up.
+            next = now + period;
+        }
+    }
+}
+
+}  // namespace hm

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+
+namespace hm {
+
+// A level as its file describes it, in lattice coordinates (column k, row j).
+struct LevelCell {
+    int k = 0, j = 0;
+    friend bool operator==(LevelCell, LevelCell) = default;
+};
+
+struct PatternMarker {
+    LevelCell cell;
+    SidePattern pattern{};
+};
+
+struct ReferenceSolution {
+    std::string name;
+    std::string text;  // a solution string
+    std::optional<int> score;     // expected score on completion
+    std::string expect = "complete";  // or "error" / "timeout" for lesson arrangements
+};
+
+struct LevelDescription {
+    int version = 1;
+    int level = 0;
+    std::string title;
+    int LUnits = 0;
+    int unlock = 0;  // solved levels needed to open it
+    bool PushPull = true, Mover = false, Switcher = false, Rotator = false, Spinner = false,
+         Combiner = false;
+    std::vector<LevelCell> cells;
+    std::vector<LevelCell> blocked;
+    std::vector<PatternMarker> generators;
+    std::vector<PatternMarker> collectors;
+    std::string tutorial;
+    std::vector<std::string> tips;
+    std::vector<ReferenceSolution> solutions;
+};
+
+// A level file that cannot be used: the message names the file, the line and the problem.
+class LevelFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+LevelDescription parseLevelFile(const std::string& text, const std::string& fileName);
+LevelDescription loadLevelFile(const std::filesystem::path& path);
+
+// The file behind "Levels/Level-" and the number, in the data folder.
+std::filesystem::path levelFilePath(const std::filesystem::path& dataDir, int level);
+// "Levels/Level-12" -> 12; nullopt for anything else.
+std::optional<int> levelNumberFromResourcePath(const std::string& resourcePath);
+
+// The folder holding the game's data: an explicit choice, $HEXMACHINA_DATA, the folder beside
+// the program, or the source tree it was built from.
+std::filesystem::path findDataDir(const std::string& explicitDir = "");
+
+}  // namespace hm

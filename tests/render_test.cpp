@@ -1,0 +1,521 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.hpp"
+#include "platform/headless/headless_runner.hpp"
+#include "platform/render_components.hpp"
+#include "platform/scene.hpp"
+#include "platform/sdl/offscreen.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Colour tags
+
+constexpr Color kBase{10, 20, 30, 255};
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kGreen{0, 255, 0, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr Color kGrey{0xBB, 0xBC, 0xBE, 0xFF};
+
+struct TagCase {
+    const char* name;
+    const char* text;
+    std::vector<ColoredRun> runs;
+};
+
+class ColorTags : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(ColorTags, SplitsTextIntoColouredRuns) {
+    EXPECT_EQ(parseColorTags(GetParam().text, kBase), GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColorTags,
+    ::testing::Values(
+        TagCase{"Plain", "Score 12", {{"Score 12", kBase}}},
+        TagCase{"Empty", "", {}},
+        TagCase{"OneTag", "ab<color=#FF0000>cd", {{"ab", kBase}, {"cd", kRed}}},
+        TagCase{"TagAtStart", "<color=#00ff00>go", {{"go", kGreen}}},
+        TagCase{"EightDigitsCarryAlpha", "<color=#bbbcbe80>C", {{"C", {187, 188, 190, 128}}}},
+        TagCase{"CollectorLabel", "<color=#BBBCBEFF>C<color=#ffffff>6", {{"C", kGrey}, {"6", kWhite}}},
+        TagCase{"TagsChangeWithoutClosing",
+                "<color=#FFFFFF>x  <color=#AADD33> 7",
+                {{"x  ", kWhite}, {" 7", {0xAA, 0xDD, 0x33, 255}}}},
+        TagCase{"CloseReturnsToBase", "a<color=#00FF00>b</color>c", {{"a", kBase}, {"b", kGreen}, {"c", kBase}}},
+        TagCase{"NestedCloseReturnsToOuter",
+                "<color=#FF0000>r<color=#00FF00>g</color>r</color>b",
+                {{"r", kRed}, {"g", kGreen}, {"r", kRed}, {"b", kBase}}},
+        TagCase{"StrayCloseIsLiteral", "x</color>y", {{"x</color>y", kBase}}},
+        TagCase{"UnterminatedIsLiteral", "a<color=#FF0000", {{"a<color=#FF0000", kBase}}},
+        TagCase{"BadDigitIsLiteral", "<color=#GG0000>x", {{"<color=#GG0000>x", kBase}}},
+        TagCase{"ShortFormIsLiteral", "<color=#F00>x", {{"<color=#F00>x", kBase}}},
+        TagCase{"NamedColourIsLiteral", "<color=red>x", {{"<color=red>x", kBase}}},
+        TagCase{"SevenDigitsIsLiteral", "<color=#FF00000>x", {{"<color=#FF00000>x", kBase}}},
+        TagCase{"BrokenTagBeforeGoodOne",
+                "<color=#12<color=#FF0000>x",
+                {{"<color=#12", kBase}, {"x", kRed}}},
+        TagCase{"LoneAngleBracket", "a < b<color=#FF0000>c", {{"a < b", kBase}, {"c", kRed}}},
+        TagCase{"TrailingTagLeavesNoRun", "a<color=#FF0000>", {{"a", kBase}}},
+        TagCase{"SameColourRunsMerge", "<color=#FF0000>a</color><color=#ff0000>b", {{"ab", kRed}}},
+        TagCase{"NewlinesStayInRuns", "one\n<color=#FF0000>two\nthree", {{"one\n", kBase}, {"two\nthree", kRed}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ColorTags, MalformedInputIsShownWhole) {
+    // Cut a tagged text at every length: whatever is not a complete tag must come back as text.
+    const std::string full = "<color=#AABBCCDD>hi</color>";
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        const std::string cut = full.substr(0, n);
+        std::string joined;
+        for (const auto& run : parseColorTags(cut, kBase)) joined += run.text;
+        const bool tagComplete = n >= 17;
+        EXPECT_EQ(joined, tagComplete ? cut.substr(17) : cut) << "cut at " << n;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting into an image
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() /
+                ("hexmachina-render-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path file(const std::string& name) const { return path_ / name; }
+
+private:
+    static inline int next_ = 0;
+    fs::path path_;
+};
+
+constexpr Color kBackground{0, 0, 0, 255};
+constexpr int kSize = 200;
+
+// A 200 x 200 view of the square from (-2, -2) to (2, 2): 50 pixels per unit.
+Camera testCamera() {
+    Camera c;
+    c.position = {0, 0, -10};
+    c.halfHeight = 2;
+    c.screenWidth = kSize;
+    c.screenHeight = kSize;
+    return c;
+}
+
+struct Image {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, &SDL_FreeSurface};
+    Camera camera;
+
+    Color at(int x, int y) const {
+        const auto* p = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    Color atWorld(Vec2 w) const {
+        const Vec2 s = camera.worldToScreen(w);
+        return at(static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)));
+    }
+};
+
+Image paint(World& world, const TempDir& dir) {
+    Image image;
+    image.camera = testCamera();
+    const fs::path file = dir.file("frame.png");
+    std::string error;
+    EXPECT_TRUE(renderToPng(world.scene(), image.camera, kSize, kSize, file.string(), &error,
+                            kBackground))
+        << error;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    EXPECT_NE(loaded, nullptr) << IMG_GetError();
+    if (loaded) {
+        image.surface.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
+        SDL_FreeSurface(loaded);
+    }
+    return image;
+}
+
+bool near(Color a, Color b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+::testing::AssertionResult looksLike(Color actual, Color expected) {
+    if (near(actual, expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel is (" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+           << "), expected (" << int(expected.r) << ", " << int(expected.g) << ", "
+           << int(expected.b) << ")";
+}
+
+struct SpriteSpec {
+    std::string sprite = "square";
+    Color color = kRed;
+    Vec2 size{1, 1};
+    std::string layer = "Default";
+    int order = 0;
+    float opacity = 1;
+    bool flipX = false;
+    bool shown = true;
+};
+
+GameObject& addSprite(World& world, const SpriteSpec& spec, Vec3 position = {}, float rotation = 0,
+                      GameObject* parent = nullptr) {
+    Template t{"sprite", [spec](GameObject& root) {
+                   auto& s = root.add<SpriteRenderer>();
+                   s.sprite = spec.sprite;
+                   s.color = spec.color;
+                   s.size = spec.size;
+                   s.layer = spec.layer;
+                   s.order = spec.order;
+                   s.opacity = spec.opacity;
+                   s.flipX = spec.flipX;
+                   s.setEnabled(spec.shown);
+               }};
+    return world.scene().instantiate(t, position, rotation, parent);
+}
+
+struct Probe {
+    Vec2 world;
+    bool filled;
+};
+
+// Probes in the sprite's own frame, carried into the world by the object's rotation.
+void expectProbes(const Image& image, const std::vector<Probe>& probes, float rotation,
+                  Color color) {
+    for (const Probe& p : probes) {
+        const Vec2 w = rotate(p.world, rotation);
+        EXPECT_TRUE(looksLike(image.atWorld(w), p.filled ? color : kBackground))
+            << "at local (" << p.world.x << ", " << p.world.y << ") rotated " << rotation;
+    }
+}
+
+Vec2 polar(float degrees, float radius) { return rotate({radius, 0}, degrees); }
+
+TEST(Painter, HexagonIsFlatToppedWithCircumradiusHalfItsSize) {
+    World world;
+    TempDir dir;
+    addSprite(world, {.sprite = "hexagon", .size = {2, 2}});
+    const Image image = paint(world, dir);
+    expectProbes(image,
+                 {{{0, 0}, true},
+                  {{0.93f, 0}, true},          // towards a corner, past the inradius
+                  {{0, 0.8f}, true},           // inside the top side
+                  {{0, 0.93f}, false},         // beyond the top side (inradius 0.866)
+                  {polar(60, 0.93f), true},    // towards the next corner
+                  {polar(30, 0.93f), false},   // beyond the side between them
+                  {{1.1f, 0}, false},
+                  {{-1.1f, 0}, false}},
+                 0, kRed);
+}
+
+struct OrientationCase {
+    const char* name;
+    std::string sprite;
+    float rotation;
+    bool flipX;
+    std::vector<Probe> probes;
+};
+
+class SpriteOrientation : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(SpriteOrientation, ShapeTurnsAndMirrorsWithItsObject) {
+    const auto& c = GetParam();
+    World world;
+    TempDir dir;
+    addSprite(world, {.sprite = c.sprite, .size = {2, 2}, .flipX = c.flipX}, {}, c.rotation);
+    expectProbes(paint(world, dir), c.probes, c.rotation, kRed);
+}
+
+// Arrow of size 2: head over y in [0, 1] (half-width 1 - y), shaft 0.4 wide below it.
+const std::vector<Probe> kArrowProbes = {
+    {{0.6f, 0.2f}, true}, {{0, 0.9f}, true}, {{0, -0.8f}, true}, {{0.6f, -0.5f}, false},
+    {{-0.6f, -0.5f}, false}, {{0.6f, 0.6f}, false}};
+// Arc of radius 1 leaving a gap towards +y; the head's barbs reach 0.38 off the arc where it
+// ends, the band only 0.12.
+const std::vector<Probe> kClockwiseProbes = {{polar(150, 1.28f), true}, {polar(30, 1.28f), false},
+                                             {polar(90, 1), false},     {polar(270, 1), true},
+                                             {polar(210, 1), true},     {{0, 0}, false}};
+const std::vector<Probe> kCounterClockwiseProbes = {
+    {polar(150, 1.28f), false}, {polar(30, 1.28f), true}, {polar(90, 1), false},
+    {polar(270, 1), true},      {polar(330, 1), true},     {{0, 0}, false}};
+// Piece on a hexagon of circumradius 1: between y = 0.426 and 0.866 on the top side.
+const std::vector<Probe> kPieceProbes = {{{0, 0.65f}, true},  {{0.35f, 0.8f}, true},
+                                         {{0, 0.3f}, false},  {{0, 0.95f}, false},
+                                         {{0, -0.65f}, false}, {polar(150, 0.75f), false}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteOrientation,
+    ::testing::Values(OrientationCase{"ArrowPointsUp", "arrow", 0, false, kArrowProbes},
+                      OrientationCase{"ArrowTurnedLeft", "arrow", 90, false, kArrowProbes},
+                      OrientationCase{"ArrowTurnedDown", "arrow", 180, false, kArrowProbes},
+                      OrientationCase{"Clockwise", "arcArrowCW", 0, false, kClockwiseProbes},
+                      OrientationCase{"ClockwiseTurned", "arcArrowCW", 120, false, kClockwiseProbes},
+                      OrientationCase{"CounterClockwise", "arcArrowCCW", 0, false,
+                                      kCounterClockwiseProbes},
+                      OrientationCase{"MirroredClockwiseTurnsTheOtherWay", "arcArrowCW", 0, true,
+                                      kCounterClockwiseProbes},
+                      OrientationCase{"PieceOnTopSide", "piece", 0, false, kPieceProbes},
+                      OrientationCase{"PieceOnSixthSide", "piece", 60, false, kPieceProbes},
+                      OrientationCase{"PieceOnFourthSide", "piece", 180, false, kPieceProbes}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LayeringCase {
+    const char* name;
+    std::string firstLayer;
+    int firstOrder;
+    std::string secondLayer;
+    int secondOrder;
+    bool firstOnTop;
+};
+
+class DrawOrder : public ::testing::TestWithParam<LayeringCase> {};
+
+TEST_P(DrawOrder, LaterLayerThenHigherOrderThenLaterCreationCovers) {
+    const auto& c = GetParam();
+    World world;
+    TempDir dir;
+    addSprite(world, {.color = kGreen, .layer = c.firstLayer, .order = c.firstOrder});
+    addSprite(world, {.color = kWhite, .layer = c.secondLayer, .order = c.secondOrder});
+    EXPECT_TRUE(looksLike(paint(world, dir).atWorld({0, 0}), c.firstOnTop ? kGreen : kWhite));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawOrder,
+    ::testing::Values(LayeringCase{"ModuleLayerOverDefault", "ModuleLayer", 0, "Default", 5, true},
+                      LayeringCase{"TopLayerOverModuleLayer", "ModuleLayer", 9, "TopLayer", 0, false},
+                      LayeringCase{"UiOverEverything", "UI", -3, "TopLayer", 100, true},
+                      LayeringCase{"BackgroundUnderDefault", "Background", 50, "Default", 0, false},
+                      LayeringCase{"UnknownLayerDrawsAsDefault", "Board", 0, "NoSuchLayer", 0, true},
+                      LayeringCase{"HigherOrderWithinLayer", "Board", 2, "Board", 1, true},
+                      LayeringCase{"LaterCreatedOnTie", "Board", 1, "Board", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Painter, DrawLayerIndexFollowsTheStack) {
+    for (std::size_t i = 0; i < kDrawLayers.size(); ++i)
+        EXPECT_EQ(drawLayerIndex(kDrawLayers[i]), static_cast<int>(i)) << kDrawLayers[i];
+    EXPECT_EQ(drawLayerIndex("moduleLayer"), drawLayerIndex("Default"));
+}
+
+enum class Hide { SpriteHidden, ObjectInactive, ParentInactive, ZeroOpacity, TransparentColour };
+
+class HiddenSprite : public ::testing::TestWithParam<Hide> {};
+
+TEST_P(HiddenSprite, DrawsNothing) {
+    World world;
+    TempDir dir;
+    SpriteSpec spec{.size = {3, 3}};
+    if (GetParam() == Hide::SpriteHidden) spec.shown = false;
+    if (GetParam() == Hide::ZeroOpacity) spec.opacity = 0;
+    if (GetParam() == Hide::TransparentColour) spec.color = kRed.withAlpha(0);
+    GameObject* parent = nullptr;
+    if (GetParam() == Hide::ParentInactive)
+        parent = &world.scene().instantiate(Template{"parent", [](GameObject&) {}});
+    GameObject& obj = addSprite(world, spec, {}, 0, parent);
+    if (GetParam() == Hide::ObjectInactive) obj.setActive(false);
+    if (parent) parent->setActive(false);
+    const Image image = paint(world, dir);
+    for (Vec2 p : {Vec2{0, 0}, Vec2{1, 1}, Vec2{-1, 0.5f}})
+        EXPECT_TRUE(looksLike(image.atWorld(p), kBackground));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HiddenSprite,
+                         ::testing::Values(Hide::SpriteHidden, Hide::ObjectInactive,
+                                           Hide::ParentInactive, Hide::ZeroOpacity,
+                                           Hide::TransparentColour));
+
+TEST(Painter, OpacityBlendsOverWhatIsBehind) {
+    World world;
+    TempDir dir;
+    addSprite(world, {.color = kWhite, .size = {3, 3}});
+    addSprite(world, {.color = {0, 0, 255, 255}, .opacity = 0.5f});
+    const Image image = paint(world, dir);
+    EXPECT_TRUE(looksLike(image.atWorld({0, 0}), {128, 128, 255, 255}));
+    EXPECT_TRUE(looksLike(image.atWorld({1.2f, 1.2f}), kWhite));
+}
+
+TEST(Painter, UnknownSpriteIsMagenta) {
+    World world;
+    TempDir dir;
+    addSprite(world, {.sprite = "hexagonn", .color = kWhite});
+    EXPECT_TRUE(looksLike(paint(world, dir).atWorld({0.4f, 0.4f}), {255, 0, 255, 255}));
+}
+
+TEST(Painter, LineLiesAlongItsPointsInTheObjectFrame) {
+    World world;
+    TempDir dir;
+    // The parent turns the line's frame a quarter turn: local (1, 0) is world (0, 1).
+    GameObject& parent = world.scene().instantiate(Template{"p", [](GameObject&) {}}, {0.2f, 0, 0}, 90);
+    Template t{"line", [](GameObject& root) {
+                   auto& l = root.add<LineRenderer>();
+                   l.points = {Vec3{-1.5f, 1, 0}, Vec3{1.5f, -1, 0}};
+                   l.width = 0.12f;
+                   l.color = kGreen;
+               }};
+    world.scene().instantiate(t, {0.2f, 0, 0}, 90, &parent);
+    const Image image = paint(world, dir);
+    auto worldOf = [](Vec2 local) { return rotate(local, 90) + Vec2{0.2f, 0}; };
+    for (float u : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
+        const Vec2 onLine = Vec2{-1.5f, 1} + Vec2{3, -2} * u;
+        EXPECT_TRUE(looksLike(image.atWorld(worldOf(onLine)), kGreen)) << "at " << u;
+        const Vec2 side = onLine + Vec2{2, 3} * (0.3f / std::sqrt(13.0f));
+        EXPECT_TRUE(looksLike(image.atWorld(worldOf(side)), kBackground)) << "beside " << u;
+    }
+    EXPECT_TRUE(looksLike(image.atWorld(worldOf({1.8f, -1.2f})), kBackground))
+        << "the line stops at its end point";
+}
+
+bool anyPixel(const Image& image, bool (*test)(Color)) {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (test(image.at(x, y))) return true;
+    return false;
+}
+
+bool greenish(Color c) { return c.g > 150 && c.r < 60 && c.b < 60; }
+bool reddish(Color c) { return c.r > 150 && c.g < 60 && c.b < 60; }
+bool lit(Color c) { return !near(c, kBackground, 3); }
+
+TEST(Painter, TextLabelTagsRecolourTheGlyphsAfterThem) {
+    World world;
+    TempDir dir;
+    Template t{"label", [](GameObject& root) {
+                   auto& l = root.add<TextLabel>();
+                   l.text = "<color=#00FF00>MMMM";
+                   l.color = kRed;
+                   l.height = 0.8f;
+               }};
+    world.scene().instantiate(t);
+    const Image image = paint(world, dir);
+    EXPECT_TRUE(anyPixel(image, greenish));
+    EXPECT_FALSE(anyPixel(image, reddish));
+}
+
+TEST(Painter, TextLabelWithNoOpacityDrawsNothing) {
+    World world;
+    TempDir dir;
+    Template t{"label", [](GameObject& root) {
+                   auto& l = root.add<TextLabel>();
+                   l.text = "<color=#00FF00>MM</color>MM";
+                   l.color = kRed;
+                   l.height = 0.8f;
+                   l.opacity = 0;
+               }};
+    world.scene().instantiate(t);
+    EXPECT_FALSE(anyPixel(paint(world, dir), lit));
+}
+
+TEST(Painter, RenderToPngReportsAnUnwritablePath) {
+    World world;
+    std::string error;
+    EXPECT_FALSE(renderToPng(world.scene(), testCamera(), 16, 16,
+                             "/nonexistent-dir/hexmachina/frame.png", &error));
+    EXPECT_NE(error.find("/nonexistent-dir/hexmachina/frame.png"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headless pointer scripts
+
+struct Seen {
+    long long frame;
+    bool wentDown, isDown, wentUp, returnDown;
+    Vec2 screen;
+    friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+    return os << "frame " << s.frame << (s.wentDown ? " wentDown" : "") << (s.isDown ? " isDown" : "")
+              << (s.wentUp ? " wentUp" : "") << (s.returnDown ? " return" : "") << " at ("
+              << s.screen.x << ", " << s.screen.y << ")";
+}
+
+struct InputRecorder : Behaviour {
+    std::vector<Seen>* seen = nullptr;
+    void update() override {
+        const Input& in = world().input();
+        // frameCount() already counts the frame being run.
+        seen->push_back({world().frameCount() - 1, in.pointerWentDown, in.pointerIsDown,
+                         in.pointerWentUp, in.returnWentDown, in.pointerScreen});
+    }
+};
+
+void addRecorder(World& world, std::vector<Seen>& seen) {
+    world.scene().instantiate(Template{"recorder", [&seen](GameObject& root) {
+        root.add<InputRecorder>().seen = &seen;
+    }});
+}
+
+TEST(HeadlessRunner, ScriptGivesEachEdgeOnItsFrame) {
+    World world;
+    std::vector<Seen> seen;
+    addRecorder(world, seen);
+    HeadlessRunner runner(world);
+    using K = PointerEvent::Kind;
+    // Added out of order on purpose: the runner keeps them by frame.
+    runner.add({{6, K::Up, {50, 60}}, {2, K::Down, {10, 20}}, {4, K::Move, {30, 40}},
+                {3, K::Return, {}}});
+    runner.stepFrames(8);
+    const std::vector<Seen> expected = {
+        {0, false, false, false, false, {0, 0}},   {1, false, false, false, false, {0, 0}},
+        {2, true, true, false, false, {10, 20}},   {3, false, true, false, true, {10, 20}},
+        {4, false, true, false, false, {30, 40}},  {5, false, true, false, false, {30, 40}},
+        {6, false, false, true, false, {50, 60}},  {7, false, false, false, false, {50, 60}},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(HeadlessRunner, EventsOfOneFrameApplyInScriptOrderAndLateOnesOnTheNextFrame) {
+    World world;
+    std::vector<Seen> seen;
+    addRecorder(world, seen);
+    HeadlessRunner runner(world);
+    runner.stepFrames(3);
+    using K = PointerEvent::Kind;
+    // Frame 1 is already past; the press lands on frame 3 together with the move that follows.
+    runner.add({{1, K::Down, {5, 5}}, {3, K::Move, {7, 8}}});
+    runner.tap(5, {9, 9});
+    runner.stepFrames(4);
+    const std::vector<Seen> expected = {
+        {3, true, true, false, false, {7, 8}},
+        {4, false, true, false, false, {7, 8}},
+        // A second press while held is still an edge; the tap's release ends both.
+        {5, true, true, false, false, {9, 9}},
+        {6, false, false, true, false, {9, 9}},
+    };
+    EXPECT_EQ(std::vector<Seen>(seen.begin() + 3, seen.end()), expected);
+}
+
+TEST(HeadlessRunner, RunUntilStopsOnTheFrameThePredicateHolds) {
+    World world;
+    std::vector<Seen> seen;
+    addRecorder(world, seen);
+    HeadlessRunner runner(world);
+    runner.tap(10, {1, 2});
+    auto released = [&] { return !seen.empty() && seen.back().wentUp; };
+    EXPECT_FALSE(runner.runUntil(released, 5));
+    EXPECT_EQ(world.frameCount(), 5);
+    EXPECT_TRUE(runner.runUntil(released, 100));
+    EXPECT_EQ(seen.back().frame, 11);
+    EXPECT_EQ(world.frameCount(), 12);
+    EXPECT_TRUE(runner.runUntil(released, 100)) << "already holds: no frame is stepped";
+    EXPECT_EQ(world.frameCount(), 12);
+}
+
+}  // namespace
+}  // namespace hm
