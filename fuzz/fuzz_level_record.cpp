@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Slots taken from the same bytes, split where the record splits into versions.
     const std::array<std::string, 3> slots = hm::versionSlots(parsed.record);
     for (int pts : {hm::kNoScore, 0, 3}) {
-        const std::string updated =
-            hm::updatedRecord(record, slots, version, pts, level, kKey);
+        const std::string updated = hm::updatedRecord(record, slots, version, pts, level, kKey);
         const hm::ParsedRecord stored = hm::parseLevelRecord(updated);
         check(stored.clean);
         check(stored.record.best == hm::kNoScore ||

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / hm::SqliteSettingsStore::kFileName;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
         hm::SqliteSettingsStore store(file);
         for (const char* key : {"Level-1", "Level-14", "L-1", "currentSoundVolume"}) {

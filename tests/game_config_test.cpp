@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class GameConfigTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("hexmachina-config-test-" + std::to_string(getpid()) + "-" +
@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(GameConfigTest, ShippedSettingsLoad) {
-    const GameConfig config = loadGameConfig(fs::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json");
+    const GameConfig config =
+        loadGameConfig(fs::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json");
     EXPECT_EQ(config.integrityFirst.size(), 11u);
     EXPECT_EQ(config.integritySecond.size(), 12u);
     EXPECT_EQ(config.integrityKey().first, config.integrityFirst);
@@ -69,7 +70,8 @@ TEST_F(GameConfigTest, BadFilesGiveAOneLineReasonNamingFileAndProblem) {
          "\"integrityFirst\" must be 11"},
         {R"({"integrityFirst": "abcdefghijk", "integritySecond": "ABCDEFGHIJKLM"})",
          "\"integritySecond\" must be 12"},
-        {"{\"integrityFirst\": \"\xc3\xa9" "bcdefghi\", \"integritySecond\": \"ABCDEFGHIJKL\"}",
+        {"{\"integrityFirst\": \"\xc3\xa9"
+         "bcdefghi\", \"integritySecond\": \"ABCDEFGHIJKL\"}",
          "\"integrityFirst\" must be 11 printable ASCII"},  // 11 bytes, 10 characters
         {R"({"integritySecond": "ABCDEFGHIJKL"})", "missing key \"integrityFirst\""},
         {R"({"integrityFirst": 12345678901, "integritySecond": "ABCDEFGHIJKL"})",

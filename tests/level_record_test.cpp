@@ -14,7 +14,9 @@ namespace {
 
 const IntegrityKey kKey{"abcdefghijk", "ABCDEFGHIJKL"};
 
-std::string signedTail(int best, int level) { return "+" + integrityValue(best, level, kKey); }
+std::string signedTail(int best, int level) {
+    return "+" + integrityValue(best, level, kKey);
+}
 
 // Fields 1 to 6 of a built-in record, with the leading "+".
 std::string builtInTail(int level) {
@@ -46,7 +48,8 @@ TEST(IntegrityValueTest, CoversScoreThenFirstTextThenLevelThenSecondText) {
     EXPECT_NE(integrityValue(5, 1, kKey), integrityValue(6, 1, kKey));
     // "1"+"12" and "11"+"2" must not collide through the fixed text between them.
     EXPECT_NE(integrityValue(1, 12, kKey), integrityValue(11, 2, kKey));
-    EXPECT_NE(integrityValue(5, 1, kKey), integrityValue(5, 1, IntegrityKey{"bbcdefghijk", kKey.second}));
+    EXPECT_NE(integrityValue(5, 1, kKey),
+              integrityValue(5, 1, IntegrityKey{"bbcdefghijk", kKey.second}));
 }
 
 TEST(LevelRecordFormatTest, RoundTripsScoredAndUnscoredRecords) {
@@ -154,44 +157,118 @@ TEST(UpdatedRecordTest, FollowsTheSaveRules) {
     const std::string a = "PushPull;0;1;True;1;6;10.59";
     const std::string b = "Mover;60;1;False;2;4.62;9.8";
     const UpdateCase cases[] = {
-        {"leaving a never-completed level keeps seven fields", std::string(kEmptyRecord),
-         {a, "", ""}, 1, 99, 5, "99+" + a + "+E+E+99+99+99"},
-        {"first completion", std::string(kEmptyRecord), {a, "", ""}, 1, 3, 5,
+        {"leaving a never-completed level keeps seven fields",
+         std::string(kEmptyRecord),
+         {a, "", ""},
+         1,
+         99,
+         5,
+         "99+" + a + "+E+E+99+99+99"},
+        {"first completion",
+         std::string(kEmptyRecord),
+         {a, "", ""},
+         1,
+         3,
+         5,
          "3+" + a + "+E+E+3+99+99" + signedTail(3, 5)},
         {"leaving from an empty version keeps the record",
-         "3+" + a + "+E+E+3+99+99" + signedTail(3, 5), {a, "", ""}, 2, 99, 5,
+         "3+" + a + "+E+E+3+99+99" + signedTail(3, 5),
+         {a, "", ""},
+         2,
+         99,
+         5,
          "3+" + a + "+E+E+3+99+99" + signedTail(3, 5)},
         {"leaving from a version with an arrangement scores it 99",
-         "3+" + a + "+E+E+3+99+99" + signedTail(3, 5), {a, b, ""}, 2, 99, 5,
+         "3+" + a + "+E+E+3+99+99" + signedTail(3, 5),
+         {a, b, ""},
+         2,
+         99,
+         5,
          "3+" + a + "+" + b + "+E+3+99+99" + signedTail(3, 5)},
         {"a lower score keeps the best and stores the version score",
-         "5+" + a + "+E+E+5+99+99" + signedTail(5, 5), {a, "", ""}, 1, 2, 5,
+         "5+" + a + "+E+E+5+99+99" + signedTail(5, 5),
+         {a, "", ""},
+         1,
+         2,
+         5,
          "5+" + a + "+E+E+2+99+99" + signedTail(5, 5)},
         {"a better version score raises the best",
-         "5+" + a + "+" + b + "+E+5+99+99" + signedTail(5, 5), {a, b, ""}, 2, 7, 5,
+         "5+" + a + "+" + b + "+E+5+99+99" + signedTail(5, 5),
+         {a, b, ""},
+         2,
+         7,
+         5,
          "7+" + a + "+" + b + "+E+5+7+99" + signedTail(7, 5)},
-        {"an emptied version loses its score", "5+" + a + "+" + b + "+E+5+4+99" +
-         signedTail(5, 9), {a, "E", ""}, 3, 99, 9, "5+" + a + "+E+E+5+99+99" + signedTail(5, 9)},
-        {"a completed empty version is stored as E with 99", std::string(kEmptyRecord),
-         {"", "", ""}, 1, 4, 9, "4+E+E+E+99+99+99" + signedTail(4, 9)},
-        {"an unreadable old record counts as unscored", "garbage", {a, "", ""}, 1, 99, 9,
+        {"an emptied version loses its score",
+         "5+" + a + "+" + b + "+E+5+4+99" + signedTail(5, 9),
+         {a, "E", ""},
+         3,
+         99,
+         9,
+         "5+" + a + "+E+E+5+99+99" + signedTail(5, 9)},
+        {"a completed empty version is stored as E with 99",
+         std::string(kEmptyRecord),
+         {"", "", ""},
+         1,
+         4,
+         9,
+         "4+E+E+E+99+99+99" + signedTail(4, 9)},
+        {"an unreadable old record counts as unscored",
+         "garbage",
+         {a, "", ""},
+         1,
+         99,
+         9,
          "99+" + a + "+E+E+99+99+99"},
-        {"an unknown current version stores no score", std::string(kEmptyRecord), {a, "", ""},
-         0, 6, 9, "99+" + a + "+E+E+99+99+99"},
+        {"an unknown current version stores no score",
+         std::string(kEmptyRecord),
+         {a, "", ""},
+         0,
+         6,
+         9,
+         "99+" + a + "+E+E+99+99+99"},
         {"a version that would split the record keeps the stored one",
-         "2+" + b + "+E+E+2+99+99" + signedTail(2, 9), {"x+y", "", ""}, 1, 99, 9,
+         "2+" + b + "+E+E+2+99+99" + signedTail(2, 9),
+         {"x+y", "", ""},
+         1,
+         99,
+         9,
          "2+" + b + "+E+E+2+99+99" + signedTail(2, 9)},
-        {"level 27 keeps only the best score", std::string(kEmptyRecord), {a, b, a}, 2, 4, 27,
+        {"level 27 keeps only the best score",
+         std::string(kEmptyRecord),
+         {a, b, a},
+         2,
+         4,
+         27,
          "4+E+E+E+99+99+99" + signedTail(4, 27)},
-        {"level 14 keeps its built-in arrangement", std::string(builtInRecord(14)), {a, b, ""},
-         1, 3, 14, "3" + builtInTail(14) + signedTail(3, 14)},
-        {"leaving level 14 unsolved changes nothing", std::string(builtInRecord(14)),
-         {a, "", ""}, 1, 99, 14, std::string(builtInRecord(14))},
+        {"level 14 keeps its built-in arrangement",
+         std::string(builtInRecord(14)),
+         {a, b, ""},
+         1,
+         3,
+         14,
+         "3" + builtInTail(14) + signedTail(3, 14)},
+        {"leaving level 14 unsolved changes nothing",
+         std::string(builtInRecord(14)),
+         {a, "", ""},
+         1,
+         99,
+         14,
+         std::string(builtInRecord(14))},
         {"level 20's stored 7 counts when leaving from another version",
-         std::string(builtInRecord(20)), {a, b, ""}, 2, 99, 20,
+         std::string(builtInRecord(20)),
+         {a, b, ""},
+         2,
+         99,
+         20,
          "7" + builtInTail(20) + signedTail(7, 20)},
-        {"level 47 keeps its built-in arrangement", std::string(builtInRecord(47)), {a, "", ""},
-         1, 5, 47, "5" + builtInTail(47) + signedTail(5, 47)},
+        {"level 47 keeps its built-in arrangement",
+         std::string(builtInRecord(47)),
+         {a, "", ""},
+         1,
+         5,
+         47,
+         "5" + builtInTail(47) + signedTail(5, 47)},
     };
     for (const UpdateCase& c : cases) {
         EXPECT_EQ(updatedRecord(c.oldRecord, c.slots, c.currentVersion, c.pts, c.level, kKey),
@@ -252,7 +329,7 @@ TEST(FirstStartTest, CreatesMissingRecordsAndFlagsOnly) {
 }
 
 class RecordBackupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = setLogSink([this](std::string_view line) { log_.emplace_back(line); });
     }

@@ -20,7 +20,7 @@ std::vector<int> unlockCounts() {
 }
 
 class ProgressTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ensureFirstStartRecords(store_); }
 
     void solve(int level, int best) {
@@ -81,8 +81,8 @@ TEST_F(ProgressTest, TamperedBestScoreIsShownButRestartsTheTotalAndUnlocksNothin
     EXPECT_TRUE(tampered.open);
     EXPECT_EQ(tampered.best, 9);
     EXPECT_FALSE(tampered.verified);
-    EXPECT_EQ(progress.total, 2);   // 4 + 5 dropped at level 3, then level 4 adds 2
-    EXPECT_EQ(progress.solved, 3);  // levels 1, 2 and 4
+    EXPECT_EQ(progress.total, 2);           // 4 + 5 dropped at level 3, then level 4 adds 2
+    EXPECT_EQ(progress.solved, 3);          // levels 1, 2 and 4
     EXPECT_TRUE(progress.levels[5].open);   // needs 3
     EXPECT_FALSE(progress.levels[6].open);  // needs 4: the tampered level does not count
 }
@@ -100,8 +100,8 @@ TEST_F(ProgressTest, IntegrityValueOfAnotherLevelDoesNotVerify) {
 
 TEST_F(ProgressTest, UnreadableBestScoreCountsAsNoScore) {
     solve(1, 4);
-    for (const char* record : {"abc+E+E+E+99+99+99", "", "9999999999999+E+E+E+99+99+99+x",
-                               "07+E+E+E+99+99+99+x"}) {
+    for (const char* record :
+         {"abc+E+E+E+99+99+99", "", "9999999999999+E+E+E+99+99+99+x", "07+E+E+E+99+99+99+x"}) {
         SCOPED_TRACE(record);
         store_.setString(levelRecordKey(2), record);
         const Progress progress = evaluate();
@@ -125,9 +125,8 @@ TEST_F(ProgressTest, DownloadIsReadyOnlyWhenAnArrivalFlagIsOne) {
 TEST(ProgressSpanTest, LevelsWithoutAnUnlockCountStayLockedUnlessSolved) {
     LevelRecord solved;
     solved.best = 3;
-    const std::vector<std::string> records{std::string(kEmptyRecord),
-                                           formatLevelRecord(solved, 2, kKey),
-                                           std::string(kEmptyRecord)};
+    const std::vector<std::string> records{
+        std::string(kEmptyRecord), formatLevelRecord(solved, 2, kKey), std::string(kEmptyRecord)};
     const std::vector<int> counts{0};  // only level 1 is known to the menu
     const Progress progress = evaluateProgress(records, {}, kKey, counts);
     EXPECT_TRUE(progress.levels[0].open);

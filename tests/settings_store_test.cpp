@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         static int counter = 0;
         path_ = fs::temp_directory_path() / ("hexmachina-store-test-" + std::to_string(getpid()) +
@@ -41,12 +41,12 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 class LogCapture {
-public:
+  public:
     LogCapture() : previous_(setLogSink([this](std::string_view l) { lines_.emplace_back(l); })) {}
     ~LogCapture() { setLogSink(previous_); }
     std::string all() const {
@@ -55,7 +55,7 @@ public:
         return text;
     }
 
-private:
+  private:
     std::vector<std::string> lines_;
     LogSink previous_;
 };
@@ -112,7 +112,7 @@ struct StoreKind {
 };
 
 class SettingsStoreContractTest : public ::testing::TestWithParam<StoreKind> {
-protected:
+  protected:
     std::unique_ptr<SettingsStore> open() { return GetParam().open(dir_.path()); }
     TempDir dir_;
 };
@@ -181,10 +181,12 @@ TEST_P(SettingsStoreContractTest, OverwritesAndDeletesWinOverSavedValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, SettingsStoreContractTest,
-    ::testing::Values(StoreKind{"Memory", [](const fs::path&) -> std::unique_ptr<SettingsStore> {
+    ::testing::Values(StoreKind{"Memory",
+                                [](const fs::path&) -> std::unique_ptr<SettingsStore> {
                                     return std::make_unique<MemorySettingsStore>();
                                 }},
-                      StoreKind{"Sqlite", [](const fs::path& dir) -> std::unique_ptr<SettingsStore> {
+                      StoreKind{"Sqlite",
+                                [](const fs::path& dir) -> std::unique_ptr<SettingsStore> {
                                     return std::make_unique<SqliteSettingsStore>(
                                         dir / SqliteSettingsStore::kFileName);
                                 }}),
@@ -354,14 +356,14 @@ TEST(SqliteSettingsStoreTest, UnopenablePlaceThrowsAndMovesNothing) {
 // ---- Profile folder ----
 
 class EnvOverride {
-public:
+  public:
     EnvOverride(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         value ? setenv(name, value, 1) : unsetenv(name);
     }
     ~EnvOverride() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -442,7 +444,8 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself, exit " << WEXITSTATUS(status);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "writer stopped by itself, exit " << WEXITSTATUS(status);
 
         long long reported = seen;
         long long batch = 0;
@@ -469,8 +472,8 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
                 EXPECT_EQ(value, batchValue(key, found)) << "key " << key;
             }
         }
-        EXPECT_EQ(store.getInt("Odd"), found % 2 == 1 ? std::optional<long long>(found)
-                                                      : std::nullopt);
+        EXPECT_EQ(store.getInt("Odd"),
+                  found % 2 == 1 ? std::optional<long long>(found) : std::nullopt);
         seen = found;
     }
     EXPECT_GT(seen, 0) << "no save finished before any kill: the test checked nothing";

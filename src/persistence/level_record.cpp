@@ -53,7 +53,9 @@ std::optional<int> parsePlainInt(std::string_view text) {
     return value;
 }
 
-bool isEmptySlot(std::string_view slot) { return slot.empty() || slot == kEmptyVersion; }
+bool isEmptySlot(std::string_view slot) {
+    return slot.empty() || slot == kEmptyVersion;
+}
 
 void addProblem(ParsedRecord& parsed, std::string_view problem) {
     if (!parsed.problem.empty()) parsed.problem += "; ";
@@ -63,9 +65,13 @@ void addProblem(ParsedRecord& parsed, std::string_view problem) {
 
 }  // namespace
 
-std::string levelRecordKey(int level) { return "Level-" + std::to_string(level); }
+std::string levelRecordKey(int level) {
+    return "Level-" + std::to_string(level);
+}
 
-std::string cloudArrivalFlagKey(int level) { return "L-" + std::to_string(level); }
+std::string cloudArrivalFlagKey(int level) {
+    return "L-" + std::to_string(level);
+}
 
 ParsedRecord parseLevelRecord(std::string_view text) {
     ParsedRecord parsed;
@@ -121,24 +127,39 @@ std::string formatLevelRecord(const LevelRecord& record, int level, const Integr
 
 std::string_view builtInRecord(int level) {
     switch (level) {
-        case 14: return kLevel14;
-        case 20: return kLevel20;
-        case 47: return kLevel47;
-        default: return kEmptyRecord;
+        case 14:
+            return kLevel14;
+        case 20:
+            return kLevel20;
+        case 47:
+            return kLevel47;
+        default:
+            return kEmptyRecord;
     }
 }
 
 namespace {
 bool keepsOnlyBestScore(int level) {
     switch (level) {
-        case 1: case 2: case 4: case 6: case 8: case 27: return true;
-        default: return false;
+        case 1:
+        case 2:
+        case 4:
+        case 6:
+        case 8:
+        case 27:
+            return true;
+        default:
+            return false;
     }
 }
-bool keepsBuiltInArrangement(int level) { return level == 14 || level == 20 || level == 47; }
+bool keepsBuiltInArrangement(int level) {
+    return level == 14 || level == 20 || level == 47;
+}
 }  // namespace
 
-bool isFixedLevel(int level) { return keepsOnlyBestScore(level) || keepsBuiltInArrangement(level); }
+bool isFixedLevel(int level) {
+    return keepsOnlyBestScore(level) || keepsBuiltInArrangement(level);
+}
 
 int newBestScore(int maxPts, const std::array<int, 3>& scores) {
     std::optional<int> best;

@@ -24,7 +24,7 @@ struct Progress {
     // Sum of verified best scores; a record that fails verification drops the sum of the
     // levels before it, and the levels after it add again.
     int total = 0;
-    int solved = 0;  // levels with a verified best score: what unlocks further levels
+    int solved = 0;              // levels with a verified best score: what unlocks further levels
     bool downloadReady = false;  // some cloud arrival flag holds 1
 };
 

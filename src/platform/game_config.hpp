@@ -16,8 +16,8 @@ struct IntegrityKey {
 struct GameConfig {
     // The two fixed texts of every level record's integrity value. Changing them makes every
     // stored best score unverified, so they are chosen once.
-    std::string integrityFirst;   // exactly 11 characters
-    std::string integritySecond;  // exactly 12 characters
+    std::string integrityFirst;                      // exactly 11 characters
+    std::string integritySecond;                     // exactly 12 characters
     std::string publisherName = "Hexmachina Games";  // store search for the publisher's apps
     std::string appId = "com.hexmachina.game";       // store page of this game
     std::string cloudBackend = "local";

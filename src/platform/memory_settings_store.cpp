@@ -10,7 +10,9 @@ const MemorySettingsStore::Value* MemorySettingsStore::find(std::string_view key
     return it != saved_.end() ? &it->second : nullptr;
 }
 
-bool MemorySettingsStore::hasKey(std::string_view key) const { return find(key) != nullptr; }
+bool MemorySettingsStore::hasKey(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 std::optional<long long> MemorySettingsStore::getInt(std::string_view key) const {
     const Value* value = find(key);
@@ -49,6 +51,8 @@ bool MemorySettingsStore::save() {
     return true;
 }
 
-void MemorySettingsStore::discardUnsaved() { pending_.clear(); }
+void MemorySettingsStore::discardUnsaved() {
+    pending_.clear();
+}
 
 }  // namespace hm

@@ -13,7 +13,7 @@ namespace hm {
 // Settings kept in memory, for tests and tools. It keeps the difference between written and
 // saved values so that tests can check what a crash would leave behind (discardUnsaved()).
 class MemorySettingsStore final : public SettingsStore {
-public:
+  public:
     bool hasKey(std::string_view key) const override;
     std::optional<long long> getInt(std::string_view key) const override;
     std::optional<std::string> getString(std::string_view key) const override;
@@ -30,7 +30,7 @@ public:
     int saveCount() const { return saveCount_; }
     bool hasUnsaved() const { return !pending_.empty(); }
 
-private:
+  private:
     using Value = std::variant<long long, std::string>;
     const Value* find(std::string_view key) const;
 

@@ -26,8 +26,7 @@ constexpr const char* kCreateTable =
     " kind TEXT NOT NULL CHECK (kind IN ('int', 'text')),"
     " int_value INTEGER,"
     " text_value TEXT)";
-constexpr const char* kSelect =
-    "SELECT kind, int_value, text_value FROM settings WHERE key = ?1";
+constexpr const char* kSelect = "SELECT kind, int_value, text_value FROM settings WHERE key = ?1";
 constexpr const char* kUpsert =
     "INSERT INTO settings (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value,"
@@ -177,8 +176,8 @@ OpenError SqliteSettingsStore::Connection::open(const std::filesystem::path& fil
                                                 std::unique_ptr<Connection>& out) {
     auto connection = std::make_unique<Connection>();
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     connection->db.reset(raw);
     if (rc != SQLITE_OK) return errorFrom(raw, rc, "open");
     sqlite3* db = raw;
@@ -326,15 +325,17 @@ std::optional<SqliteSettingsStore::Value> SqliteSettingsStore::read(std::string_
                          : std::string();
         }
     } else if (rc != SQLITE_DONE) {
-        debugLog("settings: reading '" + std::string(key) + "' failed: " +
-                 sqlite3_errmsg(db_->db.get()));
+        debugLog("settings: reading '" + std::string(key) +
+                 "' failed: " + sqlite3_errmsg(db_->db.get()));
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return value;
 }
 
-bool SqliteSettingsStore::hasKey(std::string_view key) const { return read(key).has_value(); }
+bool SqliteSettingsStore::hasKey(std::string_view key) const {
+    return read(key).has_value();
+}
 
 std::optional<long long> SqliteSettingsStore::getInt(std::string_view key) const {
     const std::optional<Value> value = read(key);
@@ -373,8 +374,8 @@ bool SqliteSettingsStore::save() {
     if (pending_.empty()) return true;
     sqlite3* db = db_->db.get();
     auto fail = [&](std::string_view what) {
-        debugLog("settings: save failed (" + std::string(what) + "): " + sqlite3_errmsg(db) +
-                 "; " + std::to_string(pending_.size()) + " unsaved keys kept for the next save");
+        debugLog("settings: save failed (" + std::string(what) + "): " + sqlite3_errmsg(db) + "; " +
+                 std::to_string(pending_.size()) + " unsaved keys kept for the next save");
         if (sqlite3_get_autocommit(db) == 0) stepOnce(db_->rollback.get());
         return false;
     };

@@ -21,7 +21,7 @@ namespace hm {
 // from it are carried over, and a fresh store is started. Errors after opening are logged and
 // reported through return values, never thrown.
 class SqliteSettingsStore final : public SettingsStore {
-public:
+  public:
     static constexpr const char* kFileName = "settings.sqlite3";
 
     // Opens or creates `file`. Throws std::runtime_error only when no usable store can be had
@@ -51,7 +51,7 @@ public:
 
     struct Connection;  // the SQLite handle and its prepared statements
 
-private:
+  private:
     using Value = std::variant<long long, std::string>;
     std::optional<Value> read(std::string_view key) const;
 
