@@ -3,6 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
+#include "persistence/level_record.hpp"
+#include "persistence/progress.hpp"
+#include "platform/sqlite_settings_store.hpp"
+
 namespace hm {
 
 LevelDescription loadLevel(const LevelSource& src) {
@@ -44,6 +50,55 @@ std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::str
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::unique_ptr<SqliteSettingsStore> openProfileStore(const std::string& dir) {
+    const std::filesystem::path folder = dir.empty() ? SqliteSettingsStore::defaultProfileDir() : std::filesystem::path(dir);
+    std::filesystem::create_directories(folder);
+    return std::make_unique<SqliteSettingsStore>(folder / SqliteSettingsStore::kFileName);
+}
+
+std::span<const int> unlockCounts(const std::vector<int>& perLevel, std::vector<int>& storage) {
+    // The rule takes a prefix of known counts; a level without a file can only be shown solved.
+    storage.clear();
+    for (int c : perLevel) storage.push_back(c < 0 ? 1000 : c);
+    return storage;
+}
+
+std::string progressReport(const Progress& p, const SettingsStore& store, bool json) {
+    auto versions = [&](int level) {
+        const ParsedRecord r = parseLevelRecord(store.getString(levelRecordKey(level), kEmptyRecord));
+        std::array<bool, 3> v{};
+        for (std::size_t i = 0; i < 3; ++i) v[i] = r.record.versions[i] != "E" && !r.record.versions[i].empty();
+        return v;
+    };
+    if (json) {
+        nlohmann::json j;
+        j["levels"] = nlohmann::json::array();
+        for (const auto& l : p.levels) {
+            const auto v = versions(l.level);
+            j["levels"].push_back({{"level", l.level},
+                                   {"best", l.best == kNoScore ? nlohmann::json(nullptr) : nlohmann::json(l.best)},
+                                   {"verified", l.verified},
+                                   {"open", l.open},
+                                   {"versions", {v[0], v[1], v[2]}}});
+        }
+        j["total"] = p.total;
+        j["solved"] = p.solved;
+        return j.dump() + "\n";
+    }
+    std::ostringstream out;
+    out << "level  best  verified  open  versions\n";
+    for (const auto& l : p.levels) {
+        const auto v = versions(l.level);
+        char line[96];
+        std::snprintf(line, sizeof line, "%5d  %4s  %-8s  %-4s  %c%c%c\n", l.level,
+                      l.best == kNoScore ? "-" : std::to_string(l.best).c_str(), l.verified ? "yes" : "no",
+                      l.open ? "yes" : "no", v[0] ? 'A' : '.', v[1] ? 'B' : '.', v[2] ? 'C' : '.');
+        out << line;
+    }
+    out << "total " << p.total << ", solved " << p.solved << "\n";
+    return out.str();
 }
 
 }  // namespace hm

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "scene/level_file.hpp"
@@ -31,6 +33,16 @@ struct VerifyRow {
     RunOutcome outcome;
     bool ok = false;
 };
+
+// The player's store: in DIR, or the default profile folder when DIR is empty.
+std::unique_ptr<class SqliteSettingsStore> openProfileStore(const std::string& dir);
+
+// Unlock counts for the progress rule: levels without a level file (-1) get none.
+std::span<const int> unlockCounts(const std::vector<int>& perLevel, std::vector<int>& storage);
+
+// The progress table (or JSON): per level the best score, whether it is verified and open,
+// which versions hold an arrangement; then the verified total and the solved count.
+std::string progressReport(const struct Progress& p, const class SettingsStore& store, bool json);
 
 // Runs every reference solution of the level and compares with what the file expects.
 std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::string& dataDir);

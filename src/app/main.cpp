@@ -4,7 +4,13 @@
 #include <iostream>
 
 #include "app/commands.hpp"
+#include "persistence/data_manager.hpp"
+#include "persistence/progress.hpp"
+#include "platform/game_config.hpp"
 #include "platform/log.hpp"
+#include "platform/sqlite_settings_store.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -17,6 +23,7 @@ constexpr int kExitBad = 2;
 int main(int argc, char** argv) {
     using namespace hm;
     CLI::App app{"Hexmachina: build a machine of modules that carries cargo across a hexagonal board."};
+    app.fallthrough();  // global options may follow the subcommand
     app.set_version_flag("--version", std::string("hexmachina ") + HEXMACHINA_VERSION);
     std::string dataDir, profileDir;
     app.add_option("--data", dataDir, "Folder with the game's data (levels, settings)");
@@ -35,6 +42,12 @@ int main(int argc, char** argv) {
     run->add_option("--speed", runSpeed, "play or fast")->check(CLI::IsMember({"play", "fast"}));
     run->add_option("--max-seconds", runMaxSeconds, "Game-time limit in seconds")->check(CLI::PositiveNumber);
     run->add_flag("--json", runJson, "Print one JSON object");
+    bool runSave = false;
+    run->add_flag("--save", runSave, "Store the result in the player's records, as the game does");
+
+    auto* progress = app.add_subcommand("progress", "Show the player's progress per level");
+    bool progressJson = false;
+    progress->add_flag("--json", progressJson, "Print one JSON object");
 
     auto* verify = app.add_subcommand("verify", "Run every level's reference solutions");
     std::vector<int> verifyLevels;
@@ -55,11 +68,28 @@ int main(int argc, char** argv) {
             }
             const LevelDescription level = loadLevel({runLevelNo, runLevelFile, dataDir});
             const std::string solution = chooseSolution(level, runSolution, runSolutionFile);
-            GameSession session(findDataDir(dataDir));
+            std::unique_ptr<SqliteSettingsStore> store;
+            if (runSave) store = openProfileStore(profileDir);
+            GameSession session(findDataDir(dataDir), store.get());
+            if (store) session.step();  // the data manager's first frame sets up the records
             const RunOutcome o = runLevel(session, level, solution,
                                           runSpeed == "fast" ? RunSpeed::Fast : RunSpeed::Play, runMaxSeconds);
+            // As the results panel hands over the score, and as leaving the level stores 99.
+            if (store) session.dataManager().SaveLevel(o.result == "complete" && o.score ? *o.score : 99);
             std::cout << (runJson ? outcomeJson(o) : outcomeLine(o)) << "\n";
             return o.result == "complete" ? kExitOk : kExitIncomplete;
+        }
+        if (*progress) {
+            auto store = openProfileStore(profileDir);
+            const auto data = findDataDir(dataDir);
+            const IntegrityKey key = loadGameConfig(data / "settings.json").integrityKey();
+            std::vector<int> unlock(121, -1);
+            for (int n = 1; n <= 121; ++n)
+                if (std::filesystem::exists(levelFilePath(data, n))) unlock[n - 1] = loadLevel({n, "", dataDir}).unlock;
+            std::vector<int> known;
+            const Progress p = evaluateProgress(*store, key, unlockCounts(unlock, known));
+            std::cout << progressReport(p, *store, progressJson);
+            return kExitOk;
         }
         if (*verify) {
             std::vector<LevelDescription> levels;

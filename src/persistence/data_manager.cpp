@@ -19,6 +19,8 @@ void DataManager::awake() {
     on("ShowA", &DataManager::ShowA);
     on("ShowB", &DataManager::ShowB);
     on("ShowC", &DataManager::ShowC);
+    on("LoadLevel", &DataManager::LoadLevel);
+    on("SaveLevel", &DataManager::SaveLevel);
 }
 
 const TemplateRef* DataManager::templateFor(const std::string& kind) const {

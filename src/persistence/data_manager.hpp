@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/game_config.hpp"
+
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 #include "platform/scene.hpp"
@@ -24,10 +26,22 @@ public:
     ObjectRef go;
     ObjectRef tap2;
 
+    // Level records (one value each for the whole game world: see progressState()).
+    int maxPts = 99, ptsA = 99, ptsB = 99, ptsC = 99;
+    int TotalLevels = 121;
+    IntegrityKey integrityKey;
+
     // Entries of the last OpenVersion that were malformed or found no free cell.
     int lastSkipped = 0;
+    // Why the last LoadLevel built no board, "" when it did.
+    std::string loadError;
 
     void awake() override;
+    // First start: every level gets its record and cloud arrival flag, then the store is saved.
+    void start() override;
+
+    void LoadLevel(int level);
+    void SaveLevel(int pts);
 
     void Save(int openVersion);
     void OpenVersion();
@@ -39,6 +53,10 @@ public:
 
     // The solution string of the arrangement now on the board.
     std::string boardSolutionString() const;
+
+    // The level on the board and the highest total reported, kept per game world.
+    static int& currentLevel(World& world);
+    static int& lastScore(World& world);
 
 private:
     const TemplateRef* templateFor(const std::string& kind) const;

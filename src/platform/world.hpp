@@ -14,6 +14,7 @@
 namespace hm {
 
 class SettingsStore;
+class Resources;
 
 // One game world: its scene, physics, clock, input and camera, and whatever the game keeps as
 // one value for the whole game (state<T>()). Tests create many worlds side by side.
@@ -34,6 +35,8 @@ public:
     // The settings store the game reads and writes; owned by whoever runs the world.
     SettingsStore* settings() const { return settings_; }
     void setSettings(SettingsStore* store) { settings_ = store; }
+    Resources* resources() const { return resources_; }
+    void setResources(Resources* r) { resources_ = r; }
 
     // The world's single instance of T, created on first use.
     template <class T>
@@ -55,6 +58,7 @@ private:
     Camera camera_;
     Random random_;
     SettingsStore* settings_ = nullptr;
+    Resources* resources_ = nullptr;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::unique_ptr<Scene> scene_;  // last: objects go before the physics they live in
 };

@@ -9,6 +9,8 @@
 #include "persistence/data_manager.hpp"
 #include "platform/render_components.hpp"
 #include "presentation/sound_manager.hpp"
+#include "platform/game_config.hpp"
+#include "scene/level_resources.hpp"
 #include "scene/level_template.hpp"
 #include "scene/palette.hpp"
 
@@ -33,10 +35,13 @@ GameObject& label(Scene& scene, GameObject& parent, const std::string& name, Vec
 
 }  // namespace
 
-GameSession::GameSession(std::filesystem::path dataDir)
+GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
     : dataDir_(dataDir.empty() ? findDataDir() : std::move(dataDir)),
       world_(std::make_unique<World>()),
-      pieces_(PieceTemplates::make()) {
+      pieces_(PieceTemplates::make()),
+      resources_(std::make_unique<LevelResources>(dataDir_, pieces_)) {
+    world_->setSettings(store);
+    world_->setResources(resources_.get());
     PhysicsWorld& physics = world_->physics();
     // Only bodies meet: cells, side markers, palette icons and buttons are found by queries but
     // raise no contacts, which keeps overlap tracking to the pieces that can collide.
@@ -115,6 +120,7 @@ void GameSession::buildStandingObjects() {
     sc.instantiate(Template{"DataManager", [this, pieces](GameObject& o) {
         o.setTag(board::kTagDataManager);
         auto& dm = o.add<DataManager>();
+        dm.integrityKey = loadGameConfig(dataDir_ / "settings.json").integrityKey();
         dm.PushPull = pieces->pushPull;
         data_ = &dm;
     }});
@@ -142,24 +148,38 @@ void GameSession::buildStandingObjects() {
 
 GameObject* GameSession::levelRoot() const { return world_->scene().get(levelRoot_); }
 
-void GameSession::openLevel(const LevelDescription& level, const std::string& arrangement) {
-    if (GameObject* old = levelRoot()) {
-        data_->DeleteAll();
-        for (auto* b : scene().findAllWithTag(board::kTagUnitB)) scene().destroy(*b);
-        for (auto* b : scene().findAllWithTag(board::kTagUnitA)) scene().destroy(*b);
-        old->setTag(board::kTagTrash);
-        scene().destroy(*old);
-        step();  // let the old board go before the new one is looked up by position
+void GameSession::removeBoard() {
+    GameObject* old = levelRoot();
+    if (!old) return;
+    data_->DeleteAll();
+    for (auto* b : scene().findAllWithTag(board::kTagUnitB)) scene().destroy(*b);
+    for (auto* b : scene().findAllWithTag(board::kTagUnitA)) scene().destroy(*b);
+    old->setTag(board::kTagTrash);
+    scene().destroy(*old);
+    step();  // the old board goes before the new one is looked up by position
+}
+
+bool GameSession::openLevel(int level, std::string* error) {
+    removeBoard();
+    data_->LoadLevel(level);
+    if (!data_->loadError.empty()) {
+        if (error) *error = data_->loadError;
+        return false;
     }
-    level_ = std::make_unique<LevelDescription>(level);
-    GameObject& root = scene().instantiate(makeLevelTemplate(level, pieces_));
-    levelRoot_ = root.ref();
+    GameObject* root = scene().findWithTag(board::kTagLevel);
+    levelRoot_ = root ? root->ref() : ObjectRef{};
+    level_ = resources_->lastLoaded();
+    return true;
+}
+
+void GameSession::openLevel(const LevelDescription& level, const std::string& arrangement) {
+    resources_->override(level);
+    std::string error;
+    if (!openLevel(level.level, &error)) throw LevelFileError(error);
+    data_->DeleteAll();
     data_->strA = arrangement;
-    data_->strB.clear();
-    data_->strC.clear();
-    data_->currentVersion = 1;
     data_->strToLoad = arrangement;
-    data_->ShowA();
+    data_->currentVersion = 1;
     data_->OpenVersion();
 }
 

@@ -14,6 +14,8 @@ class Logic;
 class DataManager;
 class SoundManager;
 class LevelUnits;
+class LevelResources;
+class SettingsStore;
 
 // One game world with its standing objects (the main camera with the run controller, the data
 // manager, the sound manager, the bars, the budget counter and the play panel) and the piece
@@ -22,7 +24,8 @@ class GameSession {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit GameSession(std::filesystem::path dataDir = {});
+    // The store, when given, holds the player's records; without one nothing is remembered.
+    explicit GameSession(std::filesystem::path dataDir = {}, SettingsStore* store = nullptr);
     ~GameSession();
 
     World& world() { return *world_; }
@@ -35,22 +38,26 @@ public:
     SoundManager& sound() const { return *sound_; }
     LevelUnits& levelUnits() const { return *units_; }
 
-    // Builds the level's board and puts the arrangement on it as version A, as opening a level
-    // does. Any board already present is removed first.
+    // Opens the level as the game does (its record gives the versions) and then replaces
+    // version A with the arrangement. Any board already present is removed first.
     void openLevel(const LevelDescription& level, const std::string& arrangement);
+    // Opens level n from the data folder as the game does, versions from its record.
+    bool openLevel(int level, std::string* error = nullptr);
     GameObject* levelRoot() const;
-    const LevelDescription* level() const { return level_.get(); }
+    const LevelDescription* level() const { return level_; }
 
     void step() { world_->step(kFrame); }
     void send(const char* message);  // to the main camera, as the run buttons do
 
 private:
     void buildStandingObjects();
+    void removeBoard();
 
     std::filesystem::path dataDir_;
     std::unique_ptr<World> world_;
     std::shared_ptr<const PieceTemplates> pieces_;
-    std::unique_ptr<LevelDescription> level_;
+    std::unique_ptr<LevelResources> resources_;
+    const LevelDescription* level_ = nullptr;
     ObjectRef levelRoot_;
     Logic* logic_ = nullptr;
     DataManager* data_ = nullptr;
