@@ -19,10 +19,11 @@ if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ] && command -v clang++ > /dev/null; then
     CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DHEXMACHINA_FUZZ=ON -DHEXMACHINA_BENCH=OFF" ./scripts/setup.sh
   for f in build-fuzz/fuzz_*; do
     [ -x "$f" ] || continue
-    corpus="fuzz/corpus/$(basename "$f")"
-    mkdir -p "$corpus"
+    corpus="$(mktemp -d)"
+    cp fuzz/corpus/"$(basename "$f")"/* "$corpus"/ 2>/dev/null || true
     echo "fuzz: $(basename "$f")"
     "$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+    rm -rf "$corpus"
   done
 fi
 echo "all tests passed"

@@ -10,6 +10,7 @@
 #include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/solution_string.hpp"
+#include "modules/logic.hpp"
 
 namespace hm {
 
@@ -50,6 +51,11 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
 
 RunOutcome runLevel(GameSession& session, const LevelDescription& level, const std::string& solution,
                     RunSpeed speed, double maxSeconds) {
+    // A run left over from before is stopped and reset first, as leaving a level does.
+    if (session.logic().init) {
+        session.send("Stop");
+        for (int i = 0; i < 600 && session.logic().stop; ++i) session.step();
+    }
     runState(session.world()) = RunState{};
     session.openLevel(level, solution);
     session.step();  // the builder's second pass: generators emit, outlines close
