@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/commands.hpp"
+#include "app/viewer.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/progress.hpp"
 #include "platform/game_config.hpp"
@@ -53,6 +54,32 @@ int main(int argc, char** argv) {
     std::vector<int> verifyLevels;
     verify->add_option("LEVEL", verifyLevels, "Levels to verify (default: every level file)");
 
+    auto* render = app.add_subcommand("render", "Draw the board into a PNG picture");
+    int renderLevelNo = 0;
+    std::string renderOut, renderSize = "540x960", renderLevelFile;
+    std::optional<std::string> renderSolution;
+    double renderSeconds = 0;
+    render->add_option("LEVEL", renderLevelNo, "Level number, 1 to 121")->check(CLI::Range(1, 121));
+    render->add_option("--level-file", renderLevelFile, "Load the level from this file instead");
+    render->add_option("--out", renderOut, "The PNG file to write")->required();
+    render->add_option("--solution", renderSolution, "The arrangement to put on the board");
+    render->add_option("--seconds", renderSeconds, "Run this many seconds of game time first")->check(CLI::NonNegativeNumber);
+    render->add_option("--size", renderSize, "Picture size as WIDTHxHEIGHT");
+
+    auto* watch = app.add_subcommand("watch", "Show a run in the game window");
+    int watchLevelNo = 0;
+    std::string watchLevelFile, watchShot;
+    std::optional<std::string> watchSolution;
+    int watchShotFrame = 120;
+    watch->add_option("LEVEL", watchLevelNo, "Level number, 1 to 121")->check(CLI::Range(1, 121));
+    watch->add_option("--level-file", watchLevelFile, "Load the level from this file instead");
+    watch->add_option("--solution", watchSolution, "The arrangement to run");
+    watch->add_option("--screenshot", watchShot, "Save one frame as PNG and close the window");
+    watch->add_option("--screenshot-frame", watchShotFrame, "Which frame to save")->check(CLI::PositiveNumber);
+
+    int startLevel = 20;
+    app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, 121));
+
     app.require_subcommand(0, 1);
     try {
         app.parse(argc, argv);
@@ -78,6 +105,37 @@ int main(int argc, char** argv) {
             if (store) session.dataManager().SaveLevel(o.result == "complete" && o.score ? *o.score : 99);
             std::cout << (runJson ? outcomeJson(o) : outcomeLine(o)) << "\n";
             return o.result == "complete" ? kExitOk : kExitIncomplete;
+        }
+        if (*render) {
+            if (!renderLevelNo && renderLevelFile.empty()) {
+                std::cerr << "hexmachina render: give a LEVEL number or --level-file FILE\n";
+                return kExitBad;
+            }
+            int w = 0, h = 0;
+            if (std::sscanf(renderSize.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                std::cerr << "hexmachina render: --size must look like 540x960\n";
+                return kExitBad;
+            }
+            const LevelDescription level =
+                loadLevel({renderLevelNo ? std::optional<int>(renderLevelNo) : std::nullopt, renderLevelFile, dataDir});
+            std::string error;
+            if (!renderLevel(level, chooseSolution(level, renderSolution, ""), dataDir, renderSeconds, w, h, renderOut, &error)) {
+                std::cerr << "hexmachina render: " << error << "\n";
+                return kExitBad;
+            }
+            return kExitOk;
+        }
+        if (*watch) {
+            if (!watchLevelNo && watchLevelFile.empty()) {
+                std::cerr << "hexmachina watch: give a LEVEL number or --level-file FILE\n";
+                return kExitBad;
+            }
+            const LevelDescription level =
+                loadLevel({watchLevelNo ? std::optional<int>(watchLevelNo) : std::nullopt, watchLevelFile, dataDir});
+            ViewOptions vo;
+            vo.screenshot = watchShot;
+            vo.screenshotFrame = watchShotFrame;
+            return watchLevel(level, chooseSolution(level, watchSolution, ""), dataDir, vo);
         }
         if (*progress) {
             auto store = openProfileStore(profileDir);
@@ -120,6 +178,15 @@ int main(int argc, char** argv) {
         std::cerr << "hexmachina: " << e.what() << "\n";
         return kExitBad;
     }
-    std::cerr << "hexmachina: the game window is not built into this program yet; try 'hexmachina run 20'\n";
-    return kExitBad;
+    // Until the menus exist, the window opens on a level's board and plays its reference
+    // solution over and over.
+    try {
+        const LevelDescription level = loadLevel({startLevel, "", dataDir});
+        ViewOptions vo;
+        vo.loop = true;
+        return watchLevel(level, chooseSolution(level, std::nullopt, ""), dataDir, vo);
+    } catch (const std::exception& e) {
+        std::cerr << "hexmachina: " << e.what() << "\n";
+        return kExitBad;
+    }
 }

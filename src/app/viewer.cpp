@@ -1,0 +1,79 @@
+#include "app/viewer.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "modules/logic.hpp"
+#include "modules/run_state.hpp"
+#include "platform/sdl/offscreen.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "scene/game_session.hpp"
+#include "scene/level_run.hpp"
+#include "scene/palette.hpp"
+
+namespace hm {
+
+float fitHalfHeight(int width, int height) {
+    // The board band is about 11.3 units wide and 20 units tall.
+    const float aspect = static_cast<float>(height) / static_cast<float>(std::max(width, 1));
+    return std::max(10.0f, 5.65f * aspect);
+}
+
+bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
+                 double seconds, int width, int height, const std::string& out, std::string* error) {
+    GameSession session(findDataDir(dataDir));
+    if (seconds > 0) {
+        runLevel(session, level, solution, RunSpeed::Play, seconds);
+    } else {
+        session.openLevel(level, solution);
+        session.step();
+        session.step();
+    }
+    Camera cam = session.world().camera();
+    cam.screenWidth = width;
+    cam.screenHeight = height;
+    cam.halfHeight = fitHalfHeight(width, height);
+    return renderToPng(session.scene(), cam, width, height, out, error, palette::kBackground);
+}
+
+int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
+               const ViewOptions& options) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.title = "Hexmachina - level " + std::to_string(level.level) + (level.title.empty() ? "" : ": " + level.title);
+    std::string error;
+    auto window = SdlWindow::open(wo, &error);
+    if (!window) {
+        std::cerr << "hexmachina: cannot open the game window: " << error << "\n";
+        return 2;
+    }
+    window->setBackground(palette::kBackground);
+    GameSession session(findDataDir(dataDir));
+    session.openLevel(level, solution);
+    session.step();
+    session.send("Play");
+    long long frame = 0;
+    long long endedAt = -1;
+    window->run(session.world(), [&] {
+        Camera& cam = session.world().camera();
+        cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
+        RunState& rs = runState(session.world());
+        ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotFrame) window->screenshot(options.screenshot);
+        if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) window->stop();
+        if ((rs.complete || rs.error) && endedAt < 0) endedAt = frame;
+        if (options.loop && endedAt >= 0 && frame - endedAt == 150) session.send("Stop");
+        if (options.loop && endedAt >= 0 && frame - endedAt == 180) {
+            endedAt = -1;
+            session.send("Play");
+        }
+    });
+    if (!window->screenshotError().empty()) {
+        std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace hm
