@@ -172,8 +172,10 @@ bool GameSession::openLevel(int level, std::string* error) {
     return true;
 }
 
+void GameSession::provideLevel(const LevelDescription& level) { resources_->override(level); }
+
 void GameSession::openLevel(const LevelDescription& level, const std::string& arrangement) {
-    resources_->override(level);
+    provideLevel(level);
     std::string error;
     if (!openLevel(level.level, &error)) throw LevelFileError(error);
     data_->DeleteAll();

@@ -41,6 +41,8 @@ public:
     // Opens the level as the game does (its record gives the versions) and then replaces
     // version A with the arrangement. Any board already present is removed first.
     void openLevel(const LevelDescription& level, const std::string& arrangement);
+    // Makes this description the level of its number, in place of the data folder's file.
+    void provideLevel(const LevelDescription& level);
     // Opens level n from the data folder as the game does, versions from its record.
     bool openLevel(int level, std::string* error = nullptr);
     GameObject* levelRoot() const;
