@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/animator.hpp"
 #include "platform/game_object.hpp"
+#include "platform/render_components.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
@@ -180,4 +184,36 @@ TEST(Physics, OverlapBeginsOnceForBothPartiesAndAgainAfterSeparating) {
     a.setPosition({1.0f, 0, 0});
     w.step(1.0f / 60);
     EXPECT_NE(std::find(log.begin(), log.end(), "a:enter:b"), log.end());
+}
+
+TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
+    World w;
+    std::vector<std::string> log;
+    auto ctl = std::make_shared<AnimController>();
+    ctl->states.push_back({"Idle", 0, false, {{0, {}, 1, 0}}, {}});
+    ctl->states.push_back({"Run", 0.5f, false, {{0, {0, 0}, 1, 1}, {0.5f, {0, 2}, 2, 1}}, {{0.25f, "Ping"}}});
+    ctl->transitions.push_back({0, 1, "Go", 1});
+    ctl->transitions.push_back({1, 0, "Go", 0});
+    Template t{"anim", [&](GameObject& o) {
+                   auto& r = o.add<Recorder>();
+                   r.log = &log;
+                   r.id = "o";
+                   o.add<SpriteRenderer>();
+                   o.add<Animator>().controller = ctl;
+               }};
+    GameObject& o = w.scene().instantiate(t, {1, 1, 0});
+    auto* anim = o.get<Animator>();
+    w.step(0.1f);
+    EXPECT_EQ(o.get<SpriteRenderer>()->opacity, 0.0f);
+    anim->setBool("Go", true);
+    log.clear();
+    for (int i = 0; i < 10; ++i) w.step(0.1f);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "o:ping"), 1) << "an event fires once per pass";
+    EXPECT_EQ(anim->currentState(), 1);
+    EXPECT_NEAR(o.localPosition().y, 3.0f, 1e-4f) << "the pose holds at the end of a one-shot state";
+    EXPECT_NEAR(o.localScale().x, 2.0f, 1e-4f);
+    anim->setBool("Go", false);
+    w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 0);
+    EXPECT_EQ(o.get<SpriteRenderer>()->opacity, 0.0f);
 }
