@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/offscreen.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -36,6 +38,9 @@ struct TagCase {
     const char* text;
     std::vector<ColoredRun> runs;
 };
+void PrintTo(const TagCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColorTags : public ::testing::TestWithParam<TagCase> {};
 
@@ -46,16 +51,18 @@ TEST_P(ColorTags, SplitsTextIntoColouredRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorTags,
     ::testing::Values(
-        TagCase{"Plain", "Score 12", {{"Score 12", kBase}}},
-        TagCase{"Empty", "", {}},
+        TagCase{"Plain", "Score 12", {{"Score 12", kBase}}}, TagCase{"Empty", "", {}},
         TagCase{"OneTag", "ab<color=#FF0000>cd", {{"ab", kBase}, {"cd", kRed}}},
         TagCase{"TagAtStart", "<color=#00ff00>go", {{"go", kGreen}}},
         TagCase{"EightDigitsCarryAlpha", "<color=#bbbcbe80>C", {{"C", {187, 188, 190, 128}}}},
-        TagCase{"CollectorLabel", "<color=#BBBCBEFF>C<color=#ffffff>6", {{"C", kGrey}, {"6", kWhite}}},
+        TagCase{
+            "CollectorLabel", "<color=#BBBCBEFF>C<color=#ffffff>6", {{"C", kGrey}, {"6", kWhite}}},
         TagCase{"TagsChangeWithoutClosing",
                 "<color=#FFFFFF>x  <color=#AADD33> 7",
                 {{"x  ", kWhite}, {" 7", {0xAA, 0xDD, 0x33, 255}}}},
-        TagCase{"CloseReturnsToBase", "a<color=#00FF00>b</color>c", {{"a", kBase}, {"b", kGreen}, {"c", kBase}}},
+        TagCase{"CloseReturnsToBase",
+                "a<color=#00FF00>b</color>c",
+                {{"a", kBase}, {"b", kGreen}, {"c", kBase}}},
         TagCase{"NestedCloseReturnsToOuter",
                 "<color=#FF0000>r<color=#00FF00>g</color>r</color>b",
                 {{"r", kRed}, {"g", kGreen}, {"r", kRed}, {"b", kBase}}},
@@ -65,13 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"ShortFormIsLiteral", "<color=#F00>x", {{"<color=#F00>x", kBase}}},
         TagCase{"NamedColourIsLiteral", "<color=red>x", {{"<color=red>x", kBase}}},
         TagCase{"SevenDigitsIsLiteral", "<color=#FF00000>x", {{"<color=#FF00000>x", kBase}}},
+        TagCase{"TenDigitsIsLiteral", "<color=#FF0000FF00>x", {{"<color=#FF0000FF00>x", kBase}}},
         TagCase{"BrokenTagBeforeGoodOne",
                 "<color=#12<color=#FF0000>x",
                 {{"<color=#12", kBase}, {"x", kRed}}},
         TagCase{"LoneAngleBracket", "a < b<color=#FF0000>c", {{"a < b", kBase}, {"c", kRed}}},
         TagCase{"TrailingTagLeavesNoRun", "a<color=#FF0000>", {{"a", kBase}}},
         TagCase{"SameColourRunsMerge", "<color=#FF0000>a</color><color=#ff0000>b", {{"ab", kRed}}},
-        TagCase{"NewlinesStayInRuns", "one\n<color=#FF0000>two\nthree", {{"one\n", kBase}, {"two\nthree", kRed}}}),
+        TagCase{"NewlinesStayInRuns",
+                "one\n<color=#FF0000>two\nthree",
+                {{"one\n", kBase}, {"two\nthree", kRed}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColorTags, MalformedInputIsShownWhole) {
@@ -90,7 +100,7 @@ TEST(ColorTags, MalformedInputIsShownWhole) {
 // Painting into an image
 
 class TempDir {
-public:
+  public:
     TempDir() {
         path_ = fs::temp_directory_path() /
                 ("hexmachina-render-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
@@ -102,7 +112,7 @@ public:
     }
     fs::path file(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     static inline int next_ = 0;
     fs::path path_;
 };
@@ -125,7 +135,8 @@ struct Image {
     Camera camera;
 
     Color at(int x, int y) const {
-        const auto* p = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        const auto* p =
+            static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
         return {p[0], p[1], p[2], p[3]};
     }
     Color atWorld(Vec2 w) const {
@@ -139,8 +150,8 @@ Image paint(World& world, const TempDir& dir) {
     image.camera = testCamera();
     const fs::path file = dir.file("frame.png");
     std::string error;
-    EXPECT_TRUE(renderToPng(world.scene(), image.camera, kSize, kSize, file.string(), &error,
-                            kBackground))
+    EXPECT_TRUE(
+        renderToPng(world.scene(), image.camera, kSize, kSize, file.string(), &error, kBackground))
         << error;
     SDL_Surface* loaded = IMG_Load(file.c_str());
     EXPECT_NE(loaded, nullptr) << IMG_GetError();
@@ -206,7 +217,9 @@ void expectProbes(const Image& image, const std::vector<Probe>& probes, float ro
     }
 }
 
-Vec2 polar(float degrees, float radius) { return rotate({radius, 0}, degrees); }
+Vec2 polar(float degrees, float radius) {
+    return rotate({radius, 0}, degrees);
+}
 
 TEST(Painter, HexagonIsFlatToppedWithCircumradiusHalfItsSize) {
     World world;
@@ -215,11 +228,11 @@ TEST(Painter, HexagonIsFlatToppedWithCircumradiusHalfItsSize) {
     const Image image = paint(world, dir);
     expectProbes(image,
                  {{{0, 0}, true},
-                  {{0.93f, 0}, true},          // towards a corner, past the inradius
-                  {{0, 0.8f}, true},           // inside the top side
-                  {{0, 0.93f}, false},         // beyond the top side (inradius 0.866)
-                  {polar(60, 0.93f), true},    // towards the next corner
-                  {polar(30, 0.93f), false},   // beyond the side between them
+                  {{0.93f, 0}, true},         // towards a corner, past the inradius
+                  {{0, 0.8f}, true},          // inside the top side
+                  {{0, 0.93f}, false},        // beyond the top side (inradius 0.866)
+                  {polar(60, 0.93f), true},   // towards the next corner
+                  {polar(30, 0.93f), false},  // beyond the side between them
                   {{1.1f, 0}, false},
                   {{-1.1f, 0}, false}},
                  0, kRed);
@@ -232,6 +245,9 @@ struct OrientationCase {
     bool flipX;
     std::vector<Probe> probes;
 };
+void PrintTo(const OrientationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpriteOrientation : public ::testing::TestWithParam<OrientationCase> {};
 
@@ -244,37 +260,55 @@ TEST_P(SpriteOrientation, ShapeTurnsAndMirrorsWithItsObject) {
 }
 
 // Arrow of size 2: head over y in [0, 1] (half-width 1 - y), shaft 0.4 wide below it.
-const std::vector<Probe> kArrowProbes = {
-    {{0.6f, 0.2f}, true}, {{0, 0.9f}, true}, {{0, -0.8f}, true}, {{0.6f, -0.5f}, false},
-    {{-0.6f, -0.5f}, false}, {{0.6f, 0.6f}, false}};
+const std::vector<Probe> kArrowProbes = {{{0.6f, 0.2f}, true},    {{0, 0.9f}, true},
+                                         {{0, -0.8f}, true},      {{0.6f, -0.5f}, false},
+                                         {{-0.6f, -0.5f}, false}, {{0.6f, 0.6f}, false}};
 // Arc of radius 1 leaving a gap towards +y; the head's barbs reach 0.38 off the arc where it
 // ends, the band only 0.12.
-const std::vector<Probe> kClockwiseProbes = {{polar(150, 1.28f), true}, {polar(30, 1.28f), false},
-                                             {polar(90, 1), false},     {polar(270, 1), true},
-                                             {polar(210, 1), true},     {{0, 0}, false}};
+// The clockwise head runs from 150 degrees towards 118, the counter-clockwise one from 30 to 62.
+const std::vector<Probe> kClockwiseProbes = {{polar(142, 1.2f), true}, {polar(38, 1.2f), false},
+                                             {polar(90, 1), false},    {polar(270, 1), true},
+                                             {polar(210, 1), true},    {{0, 0}, false}};
 const std::vector<Probe> kCounterClockwiseProbes = {
-    {polar(150, 1.28f), false}, {polar(30, 1.28f), true}, {polar(90, 1), false},
-    {polar(270, 1), true},      {polar(330, 1), true},     {{0, 0}, false}};
+    {polar(142, 1.2f), false}, {polar(38, 1.2f), true}, {polar(90, 1), false},
+    {polar(270, 1), true},     {polar(330, 1), true},   {{0, 0}, false}};
 // Piece on a hexagon of circumradius 1: between y = 0.426 and 0.866 on the top side.
-const std::vector<Probe> kPieceProbes = {{{0, 0.65f}, true},  {{0.35f, 0.8f}, true},
-                                         {{0, 0.3f}, false},  {{0, 0.95f}, false},
+const std::vector<Probe> kPieceProbes = {{{0, 0.65f}, true},   {{0.35f, 0.8f}, true},
+                                         {{0, 0.3f}, false},   {{0, 0.95f}, false},
                                          {{0, -0.65f}, false}, {polar(150, 0.75f), false}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteOrientation,
-    ::testing::Values(OrientationCase{"ArrowPointsUp", "arrow", 0, false, kArrowProbes},
-                      OrientationCase{"ArrowTurnedLeft", "arrow", 90, false, kArrowProbes},
-                      OrientationCase{"ArrowTurnedDown", "arrow", 180, false, kArrowProbes},
-                      OrientationCase{"Clockwise", "arcArrowCW", 0, false, kClockwiseProbes},
-                      OrientationCase{"ClockwiseTurned", "arcArrowCW", 120, false, kClockwiseProbes},
-                      OrientationCase{"CounterClockwise", "arcArrowCCW", 0, false,
-                                      kCounterClockwiseProbes},
-                      OrientationCase{"MirroredClockwiseTurnsTheOtherWay", "arcArrowCW", 0, true,
-                                      kCounterClockwiseProbes},
-                      OrientationCase{"PieceOnTopSide", "piece", 0, false, kPieceProbes},
-                      OrientationCase{"PieceOnSixthSide", "piece", 60, false, kPieceProbes},
-                      OrientationCase{"PieceOnFourthSide", "piece", 180, false, kPieceProbes}),
+    ::testing::Values(
+        OrientationCase{"ArrowPointsUp", "arrow", 0, false, kArrowProbes},
+        OrientationCase{"ArrowTurnedLeft", "arrow", 90, false, kArrowProbes},
+        OrientationCase{"ArrowTurnedDown", "arrow", 180, false, kArrowProbes},
+        OrientationCase{"Clockwise", "arcArrowCW", 0, false, kClockwiseProbes},
+        OrientationCase{"ClockwiseTurned", "arcArrowCW", 120, false, kClockwiseProbes},
+        OrientationCase{"CounterClockwise", "arcArrowCCW", 0, false, kCounterClockwiseProbes},
+        OrientationCase{"MirroredClockwiseTurnsTheOtherWay", "arcArrowCW", 0, true,
+                        kCounterClockwiseProbes},
+        OrientationCase{"PieceOnTopSide", "piece", 0, false, kPieceProbes},
+        OrientationCase{"PieceOnSixthSide", "piece", 60, false, kPieceProbes},
+        OrientationCase{"PieceOnFourthSide", "piece", 180, false, kPieceProbes}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Painter, MeterLightsAsManyOfItsSixCellsAsItsNameSays) {
+    for (int lit : {0, 2, 6}) {
+        World world;
+        TempDir dir;
+        addSprite(world, {.sprite = "meter" + std::to_string(lit), .size = {3.6f, 0.4f}});
+        const Image image = paint(world, dir);
+        // Cells 0.517 wide with gaps of 0.1, from x = -1.8.
+        for (int i = 0; i < 6; ++i) {
+            const Vec2 centre{-1.8f + 0.2583f + static_cast<float>(i) * 0.6167f, 0};
+            const Color expected = i < lit ? kRed : Color{64, 0, 0, 255};
+            EXPECT_TRUE(looksLike(image.atWorld(centre), expected))
+                << "meter" << lit << " cell " << i;
+            EXPECT_TRUE(looksLike(image.atWorld(centre + Vec2{0, 0.3f}), kBackground));
+        }
+    }
+}
 
 struct LayeringCase {
     const char* name;
@@ -284,6 +318,9 @@ struct LayeringCase {
     int secondOrder;
     bool firstOnTop;
 };
+void PrintTo(const LayeringCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DrawOrder : public ::testing::TestWithParam<LayeringCase> {};
 
@@ -298,22 +335,34 @@ TEST_P(DrawOrder, LaterLayerThenHigherOrderThenLaterCreationCovers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawOrder,
-    ::testing::Values(LayeringCase{"ModuleLayerOverDefault", "ModuleLayer", 0, "Default", 5, true},
-                      LayeringCase{"TopLayerOverModuleLayer", "ModuleLayer", 9, "TopLayer", 0, false},
-                      LayeringCase{"UiOverEverything", "UI", -3, "TopLayer", 100, true},
-                      LayeringCase{"BackgroundUnderDefault", "Background", 50, "Default", 0, false},
-                      LayeringCase{"UnknownLayerDrawsAsDefault", "Board", 0, "NoSuchLayer", 0, true},
-                      LayeringCase{"HigherOrderWithinLayer", "Board", 2, "Board", 1, true},
-                      LayeringCase{"LaterCreatedOnTie", "Board", 1, "Board", 1, false}),
+    ::testing::Values(
+        LayeringCase{"ModuleLayerOverDefault", "ModuleLayer", 0, "Default", 5, true},
+        LayeringCase{"TopLayerOverModuleLayer", "ModuleLayer", 9, "TopLayer", 0, false},
+        LayeringCase{"UiOverEverything", "UI", -3, "TopLayer", 100, true},
+        LayeringCase{"BackgroundUnderDefault", "Background", 50, "Default", 0, false},
+        LayeringCase{"UnknownLayerDrawsAsDefault", "Board", 0, "NoSuchLayer", 0, true},
+        LayeringCase{"LayerNamesAreCaseSensitive", "moduleLayer", 0, "Board", 0, false},
+        LayeringCase{"HigherOrderWithinLayer", "Board", 2, "Board", 1, true},
+        LayeringCase{"LaterCreatedOnTie", "Board", 1, "Board", 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Painter, DrawLayerIndexFollowsTheStack) {
-    for (std::size_t i = 0; i < kDrawLayers.size(); ++i)
-        EXPECT_EQ(drawLayerIndex(kDrawLayers[i]), static_cast<int>(i)) << kDrawLayers[i];
-    EXPECT_EQ(drawLayerIndex("moduleLayer"), drawLayerIndex("Default"));
-}
-
 enum class Hide { SpriteHidden, ObjectInactive, ParentInactive, ZeroOpacity, TransparentColour };
+
+std::string hideName(Hide h) {
+    switch (h) {
+        case Hide::SpriteHidden:
+            return "SpriteHidden";
+        case Hide::ObjectInactive:
+            return "ObjectInactive";
+        case Hide::ParentInactive:
+            return "ParentInactive";
+        case Hide::ZeroOpacity:
+            return "ZeroOpacity";
+        case Hide::TransparentColour:
+            return "TransparentColour";
+    }
+    return "Unknown";
+}
 
 class HiddenSprite : public ::testing::TestWithParam<Hide> {};
 
@@ -338,7 +387,8 @@ TEST_P(HiddenSprite, DrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenSprite,
                          ::testing::Values(Hide::SpriteHidden, Hide::ObjectInactive,
                                            Hide::ParentInactive, Hide::ZeroOpacity,
-                                           Hide::TransparentColour));
+                                           Hide::TransparentColour),
+                         [](const auto& info) { return hideName(info.param); });
 
 TEST(Painter, OpacityBlendsOverWhatIsBehind) {
     World world;
@@ -361,7 +411,8 @@ TEST(Painter, LineLiesAlongItsPointsInTheObjectFrame) {
     World world;
     TempDir dir;
     // The parent turns the line's frame a quarter turn: local (1, 0) is world (0, 1).
-    GameObject& parent = world.scene().instantiate(Template{"p", [](GameObject&) {}}, {0.2f, 0, 0}, 90);
+    GameObject& parent =
+        world.scene().instantiate(Template{"p", [](GameObject&) {}}, {0.2f, 0, 0}, 90);
     Template t{"line", [](GameObject& root) {
                    auto& l = root.add<LineRenderer>();
                    l.points = {Vec3{-1.5f, 1, 0}, Vec3{1.5f, -1, 0}};
@@ -388,9 +439,15 @@ bool anyPixel(const Image& image, bool (*test)(Color)) {
     return false;
 }
 
-bool greenish(Color c) { return c.g > 150 && c.r < 60 && c.b < 60; }
-bool reddish(Color c) { return c.r > 150 && c.g < 60 && c.b < 60; }
-bool lit(Color c) { return !near(c, kBackground, 3); }
+bool greenish(Color c) {
+    return c.g > 150 && c.r < 60 && c.b < 60;
+}
+bool reddish(Color c) {
+    return c.r > 150 && c.g < 60 && c.b < 60;
+}
+bool lit(Color c) {
+    return !near(c, kBackground, 3);
+}
 
 TEST(Painter, TextLabelTagsRecolourTheGlyphsAfterThem) {
     World world;
@@ -405,6 +462,23 @@ TEST(Painter, TextLabelTagsRecolourTheGlyphsAfterThem) {
     const Image image = paint(world, dir);
     EXPECT_TRUE(anyPixel(image, greenish));
     EXPECT_FALSE(anyPixel(image, reddish));
+}
+
+TEST(Painter, TextOpacityFadesTaggedRunsToo) {
+    World world;
+    TempDir dir;
+    Template t{"label", [](GameObject& root) {
+                   auto& l = root.add<TextLabel>();
+                   l.text = "<color=#00FF00>MMMM";
+                   l.height = 0.8f;
+                   l.opacity = 0.3f;
+               }};
+    world.scene().instantiate(t);
+    const Image image = paint(world, dir);
+    int brightest = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) brightest = std::max<int>(brightest, image.at(x, y).g);
+    EXPECT_NEAR(brightest, 0.3 * 255, 12);
 }
 
 TEST(Painter, TextLabelWithNoOpacityDrawsNothing) {
@@ -440,9 +514,10 @@ struct Seen {
 };
 
 std::ostream& operator<<(std::ostream& os, const Seen& s) {
-    return os << "frame " << s.frame << (s.wentDown ? " wentDown" : "") << (s.isDown ? " isDown" : "")
-              << (s.wentUp ? " wentUp" : "") << (s.returnDown ? " return" : "") << " at ("
-              << s.screen.x << ", " << s.screen.y << ")";
+    return os << "frame " << s.frame << (s.wentDown ? " wentDown" : "")
+              << (s.isDown ? " isDown" : "") << (s.wentUp ? " wentUp" : "")
+              << (s.returnDown ? " return" : "") << " at (" << s.screen.x << ", " << s.screen.y
+              << ")";
 }
 
 struct InputRecorder : Behaviour {
@@ -456,9 +531,8 @@ struct InputRecorder : Behaviour {
 };
 
 void addRecorder(World& world, std::vector<Seen>& seen) {
-    world.scene().instantiate(Template{"recorder", [&seen](GameObject& root) {
-        root.add<InputRecorder>().seen = &seen;
-    }});
+    world.scene().instantiate(Template{
+        "recorder", [&seen](GameObject& root) { root.add<InputRecorder>().seen = &seen; }});
 }
 
 TEST(HeadlessRunner, ScriptGivesEachEdgeOnItsFrame) {
@@ -468,35 +542,33 @@ TEST(HeadlessRunner, ScriptGivesEachEdgeOnItsFrame) {
     HeadlessRunner runner(world);
     using K = PointerEvent::Kind;
     // Added out of order on purpose: the runner keeps them by frame.
-    runner.add({{6, K::Up, {50, 60}}, {2, K::Down, {10, 20}}, {4, K::Move, {30, 40}},
-                {3, K::Return, {}}});
+    runner.add(
+        {{6, K::Up, {50, 60}}, {2, K::Down, {10, 20}}, {4, K::Move, {30, 40}}, {3, K::Return, {}}});
     runner.stepFrames(8);
     const std::vector<Seen> expected = {
-        {0, false, false, false, false, {0, 0}},   {1, false, false, false, false, {0, 0}},
-        {2, true, true, false, false, {10, 20}},   {3, false, true, false, true, {10, 20}},
-        {4, false, true, false, false, {30, 40}},  {5, false, true, false, false, {30, 40}},
-        {6, false, false, true, false, {50, 60}},  {7, false, false, false, false, {50, 60}},
+        {0, false, false, false, false, {0, 0}},  {1, false, false, false, false, {0, 0}},
+        {2, true, true, false, false, {10, 20}},  {3, false, true, false, true, {10, 20}},
+        {4, false, true, false, false, {30, 40}}, {5, false, true, false, false, {30, 40}},
+        {6, false, false, true, false, {50, 60}}, {7, false, false, false, false, {50, 60}},
     };
     EXPECT_EQ(seen, expected);
 }
 
-TEST(HeadlessRunner, EventsOfOneFrameApplyInScriptOrderAndLateOnesOnTheNextFrame) {
+TEST(HeadlessRunner, LateEventsApplyOnTheNextFrameInScriptOrder) {
     World world;
     std::vector<Seen> seen;
     addRecorder(world, seen);
     HeadlessRunner runner(world);
     runner.stepFrames(3);
     using K = PointerEvent::Kind;
-    // Frame 1 is already past; the press lands on frame 3 together with the move that follows.
-    runner.add({{1, K::Down, {5, 5}}, {3, K::Move, {7, 8}}});
-    runner.tap(5, {9, 9});
-    runner.stepFrames(4);
+    // Frame 1 is already past: the press lands on frame 3, where the move after it wins.
+    runner.add({{1, K::Down, {5, 5}}, {3, K::Move, {7, 8}}, {4, K::Up, {7, 9}}});
+    runner.tap(6, {9, 9});
+    runner.stepFrames(5);
     const std::vector<Seen> expected = {
-        {3, true, true, false, false, {7, 8}},
-        {4, false, true, false, false, {7, 8}},
-        // A second press while held is still an edge; the tap's release ends both.
-        {5, true, true, false, false, {9, 9}},
-        {6, false, false, true, false, {9, 9}},
+        {3, true, true, false, false, {7, 8}},   {4, false, false, true, false, {7, 9}},
+        {5, false, false, false, false, {7, 9}}, {6, true, true, false, false, {9, 9}},
+        {7, false, false, true, false, {9, 9}},
     };
     EXPECT_EQ(std::vector<Seen>(seen.begin() + 3, seen.end()), expected);
 }
@@ -515,6 +587,125 @@ TEST(HeadlessRunner, RunUntilStopsOnTheFrameThePredicateHolds) {
     EXPECT_EQ(world.frameCount(), 12);
     EXPECT_TRUE(runner.runUntil(released, 100)) << "already holds: no frame is stepped";
     EXPECT_EQ(world.frameCount(), 12);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window input, on SDL's display-less video driver
+
+class WindowInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        std::string error;
+        WindowOptions options;
+        options.width = 240;
+        options.height = 360;
+        options.vsync = false;
+        window_ = SdlWindow::open(options, &error);
+        if (!window_) GTEST_SKIP() << "no window on this machine: " << error;
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static void mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    static void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    }
+    static void key(SDL_Keycode sym, bool repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        push(e);
+    }
+
+    // One frame as the loop runs it: events in, the game reads, edges cleared.
+    Seen frame(long long index) {
+        EXPECT_TRUE(window_->pumpEvents(input_));
+        const Seen seen{index,
+                        input_.pointerWentDown,
+                        input_.pointerIsDown,
+                        input_.pointerWentUp,
+                        input_.returnWentDown,
+                        input_.pointerScreen};
+        input_.clearEdges();
+        return seen;
+    }
+
+    std::unique_ptr<SdlWindow> window_;
+    Input input_;
+};
+
+TEST_F(WindowInput, AQuickClickStillGivesEachEdgeItsOwnFrame) {
+    mouse(SDL_MOUSEBUTTONDOWN, 30, 40);
+    mouse(SDL_MOUSEBUTTONUP, 31, 42);
+    EXPECT_EQ(frame(0), (Seen{0, true, true, false, false, {30, 40}}));
+    EXPECT_EQ(frame(1), (Seen{1, false, false, true, false, {31, 42}}));
+    EXPECT_EQ(frame(2), (Seen{2, false, false, false, false, {31, 42}}));
+}
+
+TEST_F(WindowInput, FirstFingerDrivesThePointerAndTheMouseWaits) {
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    mouse(SDL_MOUSEBUTTONDOWN, 5, 5);       // ignored while the finger holds the pointer
+    finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f);  // a second finger too
+    EXPECT_EQ(frame(0), (Seen{0, true, true, false, false, {120, 90}}));
+    finger(SDL_FINGERMOTION, 8, 0.9f, 0.9f);
+    finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f);
+    mouse(SDL_MOUSEBUTTONUP, 5, 5);
+    EXPECT_EQ(frame(1), (Seen{1, false, true, false, false, {60, 180}}));
+    finger(SDL_FINGERUP, 7, 0.25f, 0.75f);
+    EXPECT_EQ(frame(2), (Seen{2, false, false, true, false, {60, 270}}));
+}
+
+TEST_F(WindowInput, MouseCopiesOfTouchesAreIgnored) {
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID);
+    EXPECT_EQ(frame(0), (Seen{0, false, false, false, false, {0, 0}}));
+}
+
+TEST_F(WindowInput, ReturnKeyPressCountsOnceAndCloseEndsTheLoop) {
+    key(SDLK_RETURN, false);
+    EXPECT_TRUE(frame(0).returnDown);
+    key(SDLK_RETURN, true);  // held: the keyboard repeats, the game should not
+    EXPECT_FALSE(frame(1).returnDown);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(window_->pumpEvents(input_));
+}
+
+TEST_F(WindowInput, PresentFitsTheCameraToTheWindowAndScreenshotsWhatItDrew) {
+    World world;
+    TempDir dir;
+    addSprite(world, {.color = kGreen, .size = {1, 1}});
+    Camera camera = testCamera();
+    const fs::path file = dir.file("shot.png");
+    window_->screenshot(file.string());
+    window_->present(world.scene(), camera);
+    EXPECT_EQ(camera.screenWidth, 240);
+    EXPECT_EQ(camera.screenHeight, 360);
+    ASSERT_EQ(window_->screenshotError(), "");
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(IMG_Load(file.c_str()),
+                                                                  &SDL_FreeSurface);
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    Image image;
+    image.surface.reset(SDL_ConvertSurfaceFormat(shot.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    image.camera = camera;
+    EXPECT_TRUE(looksLike(image.atWorld({0, 0}), kGreen));
+    EXPECT_TRUE(looksLike(image.atWorld({0.8f, 0}), kDefaultBackground));
 }
 
 }  // namespace

@@ -29,9 +29,11 @@ int circleSegments(float radiusPixels);
 enum class TextAlign { Left, Center, Right };
 
 // A drawing surface in pixel coordinates: origin at the top left, y down. Every shape is
-// antialiased and blended over what is already there by its colour's alpha.
+// antialiased and blended over what is already there by its colour's alpha. Shapes may be held
+// back and handed over in batches, in the order they were drawn; flush() hands over everything
+// drawn so far (paintScene ends with it).
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     virtual int width() const = 0;
@@ -52,6 +54,7 @@ public:
                           Color defaultColor, TextAlign align, float opacity = 1.0f) = 0;
     // Width of the widest line and height of the block, in pixels.
     virtual Vec2 measureText(std::string_view richText, float lineHeight) = 0;
+    virtual void flush() {}
 };
 
 }  // namespace hm

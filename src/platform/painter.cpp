@@ -71,14 +71,16 @@ struct Shape {
     void rect(float x0, float y0, float x1, float y1) {
         local.insert(local.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
     }
-    void roundedRect(float radius) {
-        const float r = std::min({radius, hx(), hy()});
-        arc({hx() - r, hy() - r}, {r, r}, 0, 90);
-        arc({-hx() + r, hy() - r}, {r, r}, 90, 180);
-        arc({-hx() + r, -hy() + r}, {r, r}, 180, 270);
-        arc({hx() - r, -hy() + r}, {r, r}, 270, 360);
+    void roundedBox(Vec2 centre, Vec2 half, float radius) {
+        const float r = std::min({radius, half.x, half.y});
+        const Vec2 in{half.x - r, half.y - r};
+        arc(centre + Vec2{in.x, in.y}, {r, r}, 0, 90);
+        arc(centre + Vec2{-in.x, in.y}, {r, r}, 90, 180);
+        arc(centre + Vec2{-in.x, -in.y}, {r, r}, 180, 270);
+        arc(centre + Vec2{in.x, -in.y}, {r, r}, 270, 360);
         fill();
     }
+    void roundedRect(float radius) { roundedBox({}, {hx(), hy()}, radius); }
 };
 
 void drawHexagon(Shape& s) {
@@ -106,9 +108,13 @@ void drawRect(Shape& s) {
     s.fill();
 }
 
-void drawRoundedRect(Shape& s) { s.roundedRect(0.2f * std::min(s.size.x, s.size.y)); }
+void drawRoundedRect(Shape& s) {
+    s.roundedRect(0.2f * std::min(s.size.x, s.size.y));
+}
 
-void drawBar(Shape& s) { s.roundedRect(std::min(s.hx(), s.hy())); }
+void drawBar(Shape& s) {
+    s.roundedRect(std::min(s.hx(), s.hy()));
+}
 
 void drawArrow(Shape& s) {
     const float shaft = 0.2f * s.size.x;
@@ -182,8 +188,12 @@ void drawArcArrow(Shape& s, bool clockwise) {
     s.fill();
 }
 
-void drawArcArrowCW(Shape& s) { drawArcArrow(s, true); }
-void drawArcArrowCCW(Shape& s) { drawArcArrow(s, false); }
+void drawArcArrowCW(Shape& s) {
+    drawArcArrow(s, true);
+}
+void drawArcArrowCCW(Shape& s) {
+    drawArcArrow(s, false);
+}
 
 void drawDot(Shape& s) {
     s.ellipse({}, {0.15f * s.size.x, 0.15f * s.size.x});
@@ -197,8 +207,8 @@ void drawCross(Shape& s) {
     const Vec2 d1 = Vec2{s.size.x, s.size.y} * (1.0f / length(s.size));
     const Vec2 n1{-d1.y, d1.x};
     // Arm length so that the square-cut ends stay inside the box.
-    const float len = std::min((s.hx() - std::fabs(n1.x) * t) / d1.x,
-                               (s.hy() - std::fabs(n1.y) * t) / d1.y);
+    const float len =
+        std::min((s.hx() - std::fabs(n1.x) * t) / d1.x, (s.hy() - std::fabs(n1.y) * t) / d1.y);
     if (len <= t) return;
     const std::array<Vec2, 4> arms = {d1, Vec2{-d1.x, d1.y}, d1 * -1.0f, Vec2{d1.x, -d1.y}};
     // Arms in counter-clockwise order of direction.
@@ -219,6 +229,22 @@ void drawCross(Shape& s) {
     s.fill();
 }
 
+// A progress meter of six cells, the first `filled` of them lit, the others faint.
+template <int filled>
+void drawMeter(Shape& s) {
+    constexpr int kCells = 6;
+    const float gap = std::min(0.25f * s.size.y, 0.04f * s.size.x);
+    const float cell = (s.size.x - gap * (kCells - 1)) / kCells;
+    if (cell <= 0 || s.size.y <= 0) return;
+    const Color lit = s.color;
+    for (int i = 0; i < kCells; ++i) {
+        s.color = i < filled ? lit : lit.withAlpha(static_cast<std::uint8_t>(lit.a / 4));
+        const float cx = -s.hx() + cell * 0.5f + static_cast<float>(i) * (cell + gap);
+        s.roundedBox({cx, 0}, {cell * 0.5f, s.hy()}, 0.3f * std::min(cell, s.size.y));
+    }
+    s.color = lit;
+}
+
 void drawMissing(Shape& s) {
     s.color = kMissing.withAlpha(s.color.a);
     drawRect(s);
@@ -232,14 +258,29 @@ struct NamedShape {
 };
 
 constexpr NamedShape kShapes[] = {
-    {"hexagon", drawHexagon},       {"hexagonFrame", drawHexagonFrame},
-    {"circle", drawCircle},         {"ring", drawRing},
-    {"square", drawRect},           {"rect", drawRect},
-    {"roundedRect", drawRoundedRect}, {"arrow", drawArrow},
-    {"chevron", drawChevron},       {"triangle", drawTriangle},
-    {"piece", drawPiece},           {"arcArrowCW", drawArcArrowCW},
-    {"arcArrowCCW", drawArcArrowCCW}, {"dot", drawDot},
-    {"cross", drawCross},           {"bar", drawBar},
+    {"hexagon", drawHexagon},
+    {"hexagonFrame", drawHexagonFrame},
+    {"circle", drawCircle},
+    {"ring", drawRing},
+    {"square", drawRect},
+    {"rect", drawRect},
+    {"roundedRect", drawRoundedRect},
+    {"arrow", drawArrow},
+    {"chevron", drawChevron},
+    {"triangle", drawTriangle},
+    {"piece", drawPiece},
+    {"arcArrowCW", drawArcArrowCW},
+    {"arcArrowCCW", drawArcArrowCCW},
+    {"dot", drawDot},
+    {"cross", drawCross},
+    {"bar", drawBar},
+    {"meter0", drawMeter<0>},
+    {"meter1", drawMeter<1>},
+    {"meter2", drawMeter<2>},
+    {"meter3", drawMeter<3>},
+    {"meter4", drawMeter<4>},
+    {"meter5", drawMeter<5>},
+    {"meter6", drawMeter<6>},
 };
 constexpr std::size_t kShapeCount = std::size(kShapes);
 
@@ -298,9 +339,12 @@ PixelFrame pixelFrame(const GameObject& obj, const Camera& camera) {
 
 TextAlign textAlign(TextLabel::Align a) {
     switch (a) {
-        case TextLabel::Align::Left: return TextAlign::Left;
-        case TextLabel::Align::Right: return TextAlign::Right;
-        case TextLabel::Align::Center: break;
+        case TextLabel::Align::Left:
+            return TextAlign::Left;
+        case TextLabel::Align::Right:
+            return TextAlign::Right;
+        case TextLabel::Align::Center:
+            break;
     }
     return TextAlign::Center;
 }
@@ -326,11 +370,13 @@ void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
 
 }  // namespace
 
-std::span<const std::string_view> spriteNames() { return names(); }
+std::span<const std::string_view> spriteNames() {
+    return names();
+}
 
 void paintSprite(Canvas& canvas, std::string_view name, Vec2 size, const PixelFrame& frame,
                  Color color) {
-    if (color.a == 0) return;
+    if (color.a == 0 || !(size.x > 0) || !(size.y > 0)) return;
     Scratch& sc = scratch();
     sc.local.clear();
     Shape shape{canvas, frame, size, color, sc.local, sc.pixels};
@@ -370,6 +416,7 @@ void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color 
         return a.sequence < b.sequence;
     });
     for (const DrawItem& item : items) drawItem(item, camera, canvas);
+    canvas.flush();
 }
 
 }  // namespace hm

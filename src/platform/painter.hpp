@@ -18,7 +18,7 @@ void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color 
 
 // An affine map from a sprite's local frame to pixels.
 struct PixelFrame {
-    Vec2 origin;  // where local (0, 0) lands
+    Vec2 origin;    // where local (0, 0) lands
     Vec2 ex{1, 0};  // pixels per local unit along x
     Vec2 ey{0, 1};  // ... along y
     Vec2 apply(Vec2 p) const { return origin + ex * p.x + ey * p.y; }
@@ -45,7 +45,10 @@ struct PixelFrame {
 //   dot            disc of diameter 0.3 * size.x
 //   cross          an X filling size.x by size.y, arms 0.2 * the smaller side thick
 //   bar            size.x by size.y with fully rounded ends
+//   meter0..meter6 a progress meter filling size.x by size.y: six cells side by side, the first
+//                  N in the colour, the rest at a quarter of its opacity
 // Any other name draws a magenta size.x by size.y square, so that a misspelt name is noticed.
+// A size that is not positive draws nothing; mirroring is the frame's business (flipX).
 void paintSprite(Canvas& canvas, std::string_view name, Vec2 size, const PixelFrame& frame,
                  Color color);
 

@@ -8,9 +8,9 @@ namespace hm {
 
 void HeadlessRunner::add(PointerEvent event) {
     // After every event of the same frame, so that a script's order within a frame is kept.
-    const auto at = std::upper_bound(
-        events_.begin(), events_.end(), event.frame,
-        [](long long frame, const PointerEvent& e) { return frame < e.frame; });
+    const auto at =
+        std::upper_bound(events_.begin(), events_.end(), event.frame,
+                         [](long long frame, const PointerEvent& e) { return frame < e.frame; });
     events_.insert(at, event);
 }
 
@@ -35,13 +35,17 @@ void HeadlessRunner::applyDueEvents() {
                 in.pointerIsDown = true;
                 in.pointerScreen = e.screen;
                 break;
-            case PointerEvent::Kind::Move: in.pointerScreen = e.screen; break;
+            case PointerEvent::Kind::Move:
+                in.pointerScreen = e.screen;
+                break;
             case PointerEvent::Kind::Up:
                 in.pointerWentUp = true;
                 in.pointerIsDown = false;
                 in.pointerScreen = e.screen;
                 break;
-            case PointerEvent::Kind::Return: in.returnWentDown = true; break;
+            case PointerEvent::Kind::Return:
+                in.returnWentDown = true;
+                break;
         }
     }
     events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(used));

@@ -24,7 +24,7 @@ struct PointerEvent {
 // frame gives went-up; edges are cleared after each frame. Events due on one frame apply in the
 // order they were added; an event whose frame has passed applies on the next frame.
 class HeadlessRunner {
-public:
+  public:
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
     explicit HeadlessRunner(World& world) : world_(&world) {}
@@ -44,7 +44,7 @@ public:
     // frames. True when it held.
     bool runUntil(const std::function<bool()>& predicate, int maxFrames);
 
-private:
+  private:
     void applyDueEvents();
 
     World* world_;

@@ -45,8 +45,9 @@ bool renderToPng(const Scene& scene, const Camera& camera, int width, int height
     while (halvings > 0 && std::max(width, height) << halvings > kMaxSide) --halvings;
     const int scale = 1 << halvings;
     SurfacePtr surface = makeSurface(width * scale, height * scale);
-    if (!surface) return fail(error, "cannot create a " + std::to_string(width) + "x" +
-                                         std::to_string(height) + " image");
+    if (!surface)
+        return fail(error, "cannot create a " + std::to_string(width) + "x" +
+                               std::to_string(height) + " image");
     {
         std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer(
             SDL_CreateSoftwareRenderer(surface.get()), &SDL_DestroyRenderer);

@@ -24,8 +24,11 @@ constexpr float kMiterLimit = 4.0f;
 constexpr std::size_t kTextCacheSize = 256;
 constexpr std::size_t kFontCacheSize = 16;
 constexpr int kMaxTextPixels = 512;
+constexpr std::size_t kBatchVertices = 16384;
 
-float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 Vec2 normalized(Vec2 v) {
     const float len = length(v);
@@ -145,6 +148,7 @@ struct SdlCanvas::Impl {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<int> scratchIndices;
+    std::vector<int> triangles;
 
     std::vector<FontEntry> fonts;
     std::uint64_t fontClock = 0;
@@ -171,7 +175,19 @@ struct SdlCanvas::Impl {
         byKey.clear();
     }
 
-    void submit() {
+    // Vertices of the shape being built are numbered from here.
+    int base = 0;
+
+    void beginShape() { base = static_cast<int>(vertices.size()); }
+    void tri(int a, int b, int c) { indices.insert(indices.end(), {base + a, base + b, base + c}); }
+    void quad(int a, int b, int c, int d) {
+        indices.insert(indices.end(), {base + a, base + b, base + c, base + a, base + c, base + d});
+    }
+    void endShape() {
+        // Per-draw overhead dominates on software GL, so shapes go over in large batches.
+        if (vertices.size() >= kBatchVertices) flush();
+    }
+    void flush() {
         if (!indices.empty())
             SDL_RenderGeometry(renderer, nullptr, vertices.data(),
                                static_cast<int>(vertices.size()), indices.data(),
@@ -179,8 +195,6 @@ struct SdlCanvas::Impl {
         vertices.clear();
         indices.clear();
     }
-
-    void quad(int a, int b, int c, int d) { indices.insert(indices.end(), {a, b, c, a, c, d}); }
 
     bool loadMetrics() {
         if (lineSkipPerPoint > 0) return true;
@@ -216,9 +230,8 @@ struct SdlCanvas::Impl {
         TTF_Font* opened = TTF_OpenFont(fontPath.c_str(), points);
         if (!opened) return nullptr;
         if (fonts.size() >= kFontCacheSize) {
-            auto oldest = std::min_element(fonts.begin(), fonts.end(), [](auto& a, auto& b) {
-                return a.lastUse < b.lastUse;
-            });
+            auto oldest = std::min_element(fonts.begin(), fonts.end(),
+                                           [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
             TTF_CloseFont(oldest->font);
             fonts.erase(oldest);
         }
@@ -240,7 +253,8 @@ struct SdlCanvas::Impl {
         TTF_Font* f = font(pixels);
         if (!f) return nullptr;
         const std::string owned(run);
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(f, owned.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(f, owned.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surface) return nullptr;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
         const int w = surface->w, h = surface->h;
@@ -260,7 +274,7 @@ struct SdlCanvas::Impl {
 
     int textPixels(float lineHeight) const {
         if (!(lineHeight >= 2.0f)) return 0;  // too small to read; also rejects NaN
-        return std::min(kMaxTextPixels, static_cast<int>(std::lround(lineHeight)));
+        return static_cast<int>(std::lround(std::min(lineHeight, float(kMaxTextPixels))));
     }
 
     // Calls fn(pieces of one line, line index) for each line of the rich text.
@@ -301,7 +315,9 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, std::string fontPath)
 
 SdlCanvas::~SdlCanvas() = default;
 
-SDL_Renderer* SdlCanvas::renderer() const { return impl_->renderer; }
+SDL_Renderer* SdlCanvas::renderer() const {
+    return impl_->renderer;
+}
 
 int SdlCanvas::width() const {
     int w = 0, h = 0;
@@ -316,6 +332,8 @@ int SdlCanvas::height() const {
 }
 
 void SdlCanvas::clear(Color c) {
+    impl_->vertices.clear();  // hidden by the clear anyway
+    impl_->indices.clear();
     SDL_SetRenderDrawColor(impl_->renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(impl_->renderer);
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
@@ -335,6 +353,7 @@ void SdlCanvas::fillPolygon(std::span<const Vec2> points, Color color) {
     // Vertex 2i is pulled half a pixel inside the edge (full colour), 2i+1 pushed half a pixel
     // outside it (transparent); the strip between them is the soft edge.
     const Color clearColor = color.withAlpha(0);
+    m.beginShape();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 prev = p[(i + n - 1) % n], cur = p[i], next = p[(i + 1) % n];
         const Vec2 e0 = normalized(cur - prev), e1 = normalized(next - cur);
@@ -348,17 +367,18 @@ void SdlCanvas::fillPolygon(std::span<const Vec2> points, Color color) {
     }
     const int count = static_cast<int>(n);
     if (isConvex(p, orientation)) {
-        for (int i = 1; i + 1 < count; ++i) m.indices.insert(m.indices.end(), {0, 2 * i, 2 * i + 2});
+        for (int i = 1; i + 1 < count; ++i) m.tri(0, 2 * i, 2 * i + 2);
     } else {
-        const std::size_t first = m.indices.size();
-        triangulate(p, orientation, m.scratchIndices, m.indices);
-        for (std::size_t k = first; k < m.indices.size(); ++k) m.indices[k] *= 2;
+        m.triangles.clear();
+        triangulate(p, orientation, m.scratchIndices, m.triangles);
+        for (std::size_t k = 0; k + 2 < m.triangles.size(); k += 3)
+            m.tri(2 * m.triangles[k], 2 * m.triangles[k + 1], 2 * m.triangles[k + 2]);
     }
     for (int i = 0; i < count; ++i) {
         const int j = (i + 1) % count;
         m.quad(2 * i, 2 * i + 1, 2 * j + 1, 2 * j);
     }
-    m.submit();
+    m.endShape();
 }
 
 void SdlCanvas::fillCircle(Vec2 centre, float radius, Color color) {
@@ -386,8 +406,8 @@ void SdlCanvas::strokePolyline(std::span<const Vec2> points, float width, Color 
     const float half = width * 0.5f;
     const float core = std::max(0.0f, half - kFringe);
     const float outer = std::max(half, kFringe) + kFringe;
-    const Color solid = color.withAlpha(
-        static_cast<std::uint8_t>(std::lround(color.a * std::min(1.0f, width))));
+    const Color solid =
+        color.withAlpha(static_cast<std::uint8_t>(std::lround(color.a * std::min(1.0f, width))));
     const Color clearColor = color.withAlpha(0);
 
     // Per point: 4i left edge (clear), 4i+1 left core, 4i+2 right core, 4i+3 right edge (clear).
@@ -395,6 +415,7 @@ void SdlCanvas::strokePolyline(std::span<const Vec2> points, float width, Color 
         const Vec2 d = normalized(p[b] - p[a]);
         return Vec2{-d.y, d.x};
     };
+    m.beginShape();
     for (std::size_t i = 0; i < n; ++i) {
         Vec2 dir;
         float miter = 1;
@@ -431,7 +452,7 @@ void SdlCanvas::strokePolyline(std::span<const Vec2> points, float width, Color 
         const int e = 4 * (count - 1);
         m.quad(e, e + 1, e + 2, e + 3);
     }
-    m.submit();
+    m.endShape();
 }
 
 void SdlCanvas::drawText(std::string_view richText, Vec2 anchor, float lineHeight,
@@ -439,32 +460,34 @@ void SdlCanvas::drawText(std::string_view richText, Vec2 anchor, float lineHeigh
     Impl& m = *impl_;
     const int pixels = m.textPixels(lineHeight);
     if (pixels == 0 || richText.empty() || !(opacity > 0)) return;
+    m.flush();  // shapes drawn before the text stay under it
     const int lines = Impl::lineCount(richText);
     const float top = anchor.y - 0.5f * static_cast<float>(lines * pixels);
-    m.forEachLine(richText, defaultColor, pixels, [&](const std::vector<Impl::Piece>& pieces,
-                                                      int index) {
-        int total = 0;
-        for (const auto& piece : pieces) total += piece.entry->w;
-        float x = anchor.x;
-        if (align == TextAlign::Center) x -= 0.5f * static_cast<float>(total);
-        if (align == TextAlign::Right) x -= static_cast<float>(total);
-        const float slot = top + static_cast<float>(index * pixels);
-        // Whole pixels keep the glyphs as crisp as the font rasteriser made them.
-        int px = static_cast<int>(std::lround(x));
-        for (const auto& piece : pieces) {
-            const int alpha = static_cast<int>(std::lround(piece.color.a * std::min(opacity, 1.0f)));
-            if (alpha > 0) {
-                SDL_SetTextureColorMod(piece.entry->texture, piece.color.r, piece.color.g,
-                                       piece.color.b);
-                SDL_SetTextureAlphaMod(piece.entry->texture, static_cast<std::uint8_t>(alpha));
-                const int py = static_cast<int>(
-                    std::lround(slot + 0.5f * static_cast<float>(pixels - piece.entry->h)));
-                const SDL_Rect dst{px, py, piece.entry->w, piece.entry->h};
-                SDL_RenderCopy(m.renderer, piece.entry->texture, nullptr, &dst);
+    m.forEachLine(
+        richText, defaultColor, pixels, [&](const std::vector<Impl::Piece>& pieces, int index) {
+            int total = 0;
+            for (const auto& piece : pieces) total += piece.entry->w;
+            float x = anchor.x;
+            if (align == TextAlign::Center) x -= 0.5f * static_cast<float>(total);
+            if (align == TextAlign::Right) x -= static_cast<float>(total);
+            const float slot = top + static_cast<float>(index * pixels);
+            // Whole pixels keep the glyphs as crisp as the font rasteriser made them.
+            int px = static_cast<int>(std::lround(x));
+            for (const auto& piece : pieces) {
+                const int alpha =
+                    static_cast<int>(std::lround(piece.color.a * std::min(opacity, 1.0f)));
+                if (alpha > 0) {
+                    SDL_SetTextureColorMod(piece.entry->texture, piece.color.r, piece.color.g,
+                                           piece.color.b);
+                    SDL_SetTextureAlphaMod(piece.entry->texture, static_cast<std::uint8_t>(alpha));
+                    const int py = static_cast<int>(
+                        std::lround(slot + 0.5f * static_cast<float>(pixels - piece.entry->h)));
+                    const SDL_Rect dst{px, py, piece.entry->w, piece.entry->h};
+                    SDL_RenderCopy(m.renderer, piece.entry->texture, nullptr, &dst);
+                }
+                px += piece.entry->w;
             }
-            px += piece.entry->w;
-        }
-    });
+        });
 }
 
 Vec2 SdlCanvas::measureText(std::string_view richText, float lineHeight) {
@@ -480,6 +503,12 @@ Vec2 SdlCanvas::measureText(std::string_view richText, float lineHeight) {
     return {static_cast<float>(widest), static_cast<float>(Impl::lineCount(richText) * pixels)};
 }
 
-void SdlCanvas::clearTextCache() { impl_->clearText(); }
+void SdlCanvas::flush() {
+    impl_->flush();
+}
+
+void SdlCanvas::clearTextCache() {
+    impl_->clearText();
+}
 
 }  // namespace hm

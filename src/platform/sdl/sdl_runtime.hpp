@@ -7,7 +7,7 @@ namespace hm {
 // Process-wide SDL, SDL_ttf and SDL_image start-up, done once however many windows, off-screen
 // renders and tests ask for it, and the font the game draws its text with.
 class SdlRuntime {
-public:
+  public:
     // SDL's core and SDL_ttf: enough for software rendering into images. Idempotent.
     static bool ensureCore(std::string* error = nullptr);
     // Also the video subsystem, for a window. Idempotent; a failure is retried on the next call.

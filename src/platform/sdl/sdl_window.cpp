@@ -32,18 +32,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
 
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->background_ = options.background;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                  std::max(1, options.height),
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
         if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 180, 320);
-    const Uint32 flags =
-        static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
-        (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
+    const Uint32 flags = static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
+                         (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, flags);
     if (!w->renderer_) {
         debugLog(std::string("no accelerated renderer (") + SDL_GetError() +
@@ -70,7 +69,9 @@ SdlWindow::~SdlWindow() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-Canvas& SdlWindow::canvas() { return *canvas_; }
+Canvas& SdlWindow::canvas() {
+    return *canvas_;
+}
 
 Vec2 SdlWindow::outputScale() const {
     int ww = 0, wh = 0, ow = 0, oh = 0;
@@ -123,7 +124,9 @@ bool SdlWindow::pumpEvents(Input& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quit_ = true; break;
+            case SDL_QUIT:
+                quit_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
                 break;
@@ -142,8 +145,7 @@ bool SdlWindow::pumpEvents(Input& input) {
                 break;
             case SDL_MOUSEMOTION:
                 // A hovering mouse moves the pointer too, as long as no finger holds it.
-                if (e.motion.which != SDL_TOUCH_MOUSEID && pointerSource_ != kFinger &&
-                    !upPending_)
+                if (e.motion.which != SDL_TOUCH_MOUSEID && pointerSource_ != kFinger && !upPending_)
                     input.pointerScreen = mouseAt(e.motion.x, e.motion.y);
                 break;
             case SDL_FINGERDOWN:
@@ -162,7 +164,8 @@ bool SdlWindow::pumpEvents(Input& input) {
                     static_cast<std::int64_t>(e.tfinger.fingerId) == finger_)
                     pointerUp(input, fingerAt(e.tfinger.x, e.tfinger.y), kFinger);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return !quit_;
@@ -180,7 +183,9 @@ void SdlWindow::present(const Scene& scene, Camera& camera) {
     SDL_RenderPresent(renderer_);
 }
 
-void SdlWindow::screenshot(std::string path) { screenshotPath_ = std::move(path); }
+void SdlWindow::screenshot(std::string path) {
+    screenshotPath_ = std::move(path);
+}
 
 void SdlWindow::saveScreenshot() {
     const std::string path = std::move(screenshotPath_);
@@ -204,40 +209,43 @@ void SdlWindow::saveScreenshot() {
 void SdlWindow::run(World& world, const std::function<void()>& perFrame) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const auto period = static_cast<Uint64>(frequency * kFrameSeconds);
-    // Vsync alone keeps time only on a 60 Hz display; anything else waits on the clock.
+    auto now = [] { return SDL_GetPerformanceCounter(); };
+    auto waitUntil = [&](Uint64 target) {
+        const Uint64 t = now();
+        if (t >= target) return;
+        const double ms = static_cast<double>(target - t) * 1000.0 / frequency;
+        if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
+        while (now() < target) {
+        }
+    };
+    // Vsync keeps the game's time only on a 60 Hz display; anything else waits on the clock.
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     const bool sixtyHz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
                          mode.refresh_rate >= 58 && mode.refresh_rate <= 62;
-    bool paced = !(vsync_ && sixtyHz);
-    // Some drivers claim vsync and return at once; a quick first second gives them away.
-    int measuredFrames = 0;
-    const Uint64 measureStart = SDL_GetPerformanceCounter();
+    const bool vsyncPaces = vsync_ && sixtyHz;
 
     stopRequested_ = false;
-    Uint64 next = SDL_GetPerformanceCounter() + period;
+    Uint64 next = now() + period;
     while (!stopRequested_ && pumpEvents(world.input())) {
+        const Uint64 frameStart = now();
         if (perFrame) perFrame();
         world.step(static_cast<float>(kFrameSeconds));
         world.input().clearEdges();
         present(world.scene(), world.camera());
 
-        if (!paced && ++measuredFrames == 30) {
-            const double seconds =
-                static_cast<double>(SDL_GetPerformanceCounter() - measureStart) / frequency;
-            if (seconds < 30 * kFrameSeconds * 0.7) paced = true;
+        if (vsyncPaces) {
+            // A hidden or minimised window may stop blocking in present: never run faster than
+            // the frame rate, but leave the normal case entirely to the display.
+            if (now() - frameStart < period / 2) waitUntil(frameStart + period);
+            continue;
         }
-        if (!paced) continue;
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (now < next) {
-            const double ms = static_cast<double>(next - now) * 1000.0 / frequency;
-            if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
-            while (SDL_GetPerformanceCounter() < next) {
-            }
+        if (now() < next) {
+            waitUntil(next);
             next += period;
         } else {
             // Late: start again from now instead of rushing frames to catch up.
-            next = now + period;
+            next = now() + period;
         }
     }
 }

@@ -31,7 +31,7 @@ struct WindowOptions {
 // The game's window: a resizable SDL window with a renderer, the one pointer (left mouse button
 // or first touch finger, never both), the Return key, and a 60 frames per second loop.
 class SdlWindow {
-public:
+  public:
     // Null when no window can be opened (no display, no renderer); *error says why.
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options = {},
                                            std::string* error = nullptr);
@@ -65,7 +65,7 @@ public:
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     bool vsyncActive() const { return vsync_; }
 
-private:
+  private:
     SdlWindow() = default;
     Vec2 outputScale() const;
     void pointerDown(Input& input, Vec2 screen, int source);
