@@ -15,16 +15,60 @@ namespace {
 using nlohmann::json;
 
 // Reports problems as "file:line: message". nlohmann keeps no positions for values, so the
-// line is that of the first mention of the key in question.
+// line is found in the text: the first mention of the key in question or, while one element of
+// a top-level list is read, the key's mention within that element.
 struct Reporter {
     const std::string& text;
     const std::string& file;
+    const char* list = nullptr;  // the top-level list whose element is being read
+    std::size_t index = 0;       // which element
+
+    Reporter at(const char* l, std::size_t i) const { return Reporter{text, file, l, i}; }
+
+    // Where element i of the list starts, or npos.
+    std::size_t elementOffset(std::size_t wanted) const {
+        std::size_t i = text.find("\"" + std::string(list) + "\"");
+        if (i != std::string::npos) i = text.find('[', i);
+        if (i == std::string::npos) return i;
+        int depth = 0;
+        bool inString = false, atStart = false;
+        std::size_t count = 0;
+        for (; i < text.size(); ++i) {
+            const char ch = text[i];
+            if (inString) {
+                if (ch == '\\') ++i;
+                else if (ch == '"') inString = false;
+                continue;
+            }
+            if (atStart && ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
+                if (count++ == wanted) return i;
+                atStart = false;
+            }
+            if (ch == '"') inString = true;
+            else if (ch == '[' || ch == '{') {
+                if (++depth == 1) atStart = true;
+            } else if (ch == ']' || ch == '}') {
+                if (--depth == 0) break;
+            } else if (ch == ',' && depth == 1) {
+                atStart = true;
+            }
+        }
+        return std::string::npos;
+    }
 
     int lineOfOffset(std::size_t offset) const {
         offset = std::min(offset, text.size());
         return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
     }
     int lineOfKey(const std::string& key) const {
+        if (list) {
+            const std::size_t start = elementOffset(index);
+            if (start != std::string::npos) {
+                const std::size_t next = elementOffset(index + 1);
+                const auto inner = key == list ? std::string::npos : text.find("\"" + key + "\"", start);
+                return lineOfOffset(inner < next ? inner : start);
+            }
+        }
         const auto at = text.find("\"" + key + "\"");
         return at == std::string::npos ? 1 : lineOfOffset(at);
     }
@@ -58,12 +102,13 @@ std::string readText(const json& obj, const char* key, const Reporter& r) {
     return v.get<std::string>();
 }
 
-LevelCell readCell(const json& v, const char* key, const Reporter& r) {
+LevelCell readCell(const json& v, const char* key, const Reporter& r, const char* lineKey = nullptr) {
+    if (!lineKey) lineKey = key;
     if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
-        r.failAt(key, std::string("\"") + key + "\" holds a cell that is not [column, row] with whole numbers");
+        r.failAt(lineKey, std::string("\"") + key + "\" holds a cell that is not [column, row] with whole numbers");
     const auto k = v[0].get<long long>(), j = v[1].get<long long>();
     if (k < -50 || k > 50 || j < -50 || j > 50)
-        r.failAt(key, std::string("\"") + key + "\" holds a cell far outside the board");
+        r.failAt(lineKey, std::string("\"") + key + "\" holds a cell far outside the board");
     return {static_cast<int>(k), static_cast<int>(j)};
 }
 
@@ -72,7 +117,7 @@ std::vector<LevelCell> readCells(const json& obj, const char* key, const Reporte
     if (!obj.contains(key)) return out;
     const json& v = obj.at(key);
     if (!v.is_array()) r.failAt(key, std::string("field \"") + key + "\" must be a list of cells");
-    for (const auto& c : v) out.push_back(readCell(c, key, r));
+    for (std::size_t i = 0; i < v.size(); ++i) out.push_back(readCell(v[i], key, r.at(key, i)));
     return out;
 }
 
@@ -81,17 +126,19 @@ std::vector<PatternMarker> readMarkers(const json& obj, const char* key, const R
     if (!obj.contains(key)) return out;
     const json& v = obj.at(key);
     if (!v.is_array()) r.failAt(key, std::string("field \"") + key + "\" must be a list");
-    for (const auto& m : v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const json& m = v[i];
+        const Reporter er = r.at(key, i);
         if (!m.is_object() || !m.contains("cell"))
-            r.failAt(key, std::string("each entry of \"") + key + "\" needs a \"cell\"");
+            er.failAt(key, std::string("each entry of \"") + key + "\" needs a \"cell\"");
         PatternMarker pm;
-        pm.cell = readCell(m.at("cell"), key, r);
+        pm.cell = readCell(m.at("cell"), key, er, "cell");
         if (m.contains("sides")) {
             const json& s = m.at("sides");
-            if (!s.is_array()) r.failAt(key, "\"sides\" must be a list of side numbers 1 to 6");
+            if (!s.is_array()) er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
             for (const auto& side : s) {
                 if (!side.is_number_integer() || side.get<long long>() < 1 || side.get<long long>() > 6)
-                    r.failAt(key, "\"sides\" must be a list of side numbers 1 to 6");
+                    er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
                 pm.pattern[static_cast<std::size_t>(side.get<int>() - 1)] = true;
             }
         }
@@ -144,19 +191,23 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     // Generators and collectors stand on cells of their own; every other position holds one
     // thing only.
     std::set<std::pair<int, int>> taken;
-    auto claim = [&](LevelCell c, const char* key) {
+    auto claim = [&](LevelCell c, const char* key, std::size_t i) {
         if (!taken.insert({c.k, c.j}).second)
-            r.failAt(key, "cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is listed twice");
+            r.at(key, i).failAt(key, "cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is listed twice");
     };
-    for (auto c : d.cells) claim(c, "cells");
-    for (auto c : d.blocked) claim(c, "blocked");
+    for (std::size_t i = 0; i < d.cells.size(); ++i) claim(d.cells[i], "cells", i);
+    for (std::size_t i = 0; i < d.blocked.size(); ++i) claim(d.blocked[i], "blocked", i);
     std::set<std::pair<int, int>> ends;
-    for (auto& g : d.generators)
-        if (!ends.insert({g.cell.k, g.cell.j}).second || taken.count({g.cell.k, g.cell.j}))
-            r.failAt("generators", "generator cell [" + std::to_string(g.cell.k) + ", " + std::to_string(g.cell.j) + "] is already used");
-    for (auto& c : d.collectors)
-        if (!ends.insert({c.cell.k, c.cell.j}).second || taken.count({c.cell.k, c.cell.j}))
-            r.failAt("collectors", "collector cell [" + std::to_string(c.cell.k) + ", " + std::to_string(c.cell.j) + "] is already used");
+    for (std::size_t i = 0; i < d.generators.size(); ++i) {
+        const LevelCell g = d.generators[i].cell;
+        if (!ends.insert({g.k, g.j}).second || taken.count({g.k, g.j}))
+            r.at("generators", i).failAt("cell", "generator cell [" + std::to_string(g.k) + ", " + std::to_string(g.j) + "] is already used");
+    }
+    for (std::size_t i = 0; i < d.collectors.size(); ++i) {
+        const LevelCell c = d.collectors[i].cell;
+        if (!ends.insert({c.k, c.j}).second || taken.count({c.k, c.j}))
+            r.at("collectors", i).failAt("cell", "collector cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is already used");
+    }
 
     d.tutorial = readText(doc, "tutorial", r);
     if (doc.contains("tips")) {
@@ -169,18 +220,20 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     }
     if (!doc.contains("solutions") || !doc.at("solutions").is_array() || doc.at("solutions").empty())
         r.failAt("solutions", "a level needs at least one reference solution in \"solutions\"");
-    for (const auto& s : doc.at("solutions")) {
-        if (!s.is_object()) r.failAt("solutions", "each solution is an object with \"text\"");
+    for (std::size_t i = 0; i < doc.at("solutions").size(); ++i) {
+        const json& s = doc.at("solutions")[i];
+        const Reporter sr = r.at("solutions", i);
+        if (!s.is_object()) sr.failAt("solutions", "each solution is an object with \"text\"");
         ReferenceSolution sol;
-        sol.name = readText(s, "name", r);
+        sol.name = readText(s, "name", sr);
         if (!s.contains("text") || !s.at("text").is_string())
-            r.failAt("solutions", "each solution needs a \"text\" holding its solution string");
+            sr.failAt(s.contains("text") ? "text" : "solutions", "each solution needs a \"text\" holding its solution string");
         sol.text = s.at("text").get<std::string>();
-        if (s.contains("score")) sol.score = readInt(s, "score", r, std::nullopt, -1000, 1000);
+        if (s.contains("score")) sol.score = readInt(s, "score", sr, std::nullopt, -1000, 1000);
         if (s.contains("expect")) {
-            sol.expect = readText(s, "expect", r);
+            sol.expect = readText(s, "expect", sr);
             if (sol.expect != "complete" && sol.expect != "error" && sol.expect != "timeout")
-                r.failAt("expect", "\"expect\" must be \"complete\", \"error\" or \"timeout\"");
+                sr.failAt("expect", "\"expect\" must be \"complete\", \"error\" or \"timeout\"");
         }
         d.solutions.push_back(std::move(sol));
     }

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scene/level_file.hpp"
+#include "test_support.hpp"
+
+using namespace hm;
+using namespace hm::test;
+
+namespace {
+
+// A usable level written one item per line, as the game's level files are.
+const std::vector<std::string> kBase = {
+    /* 1 */ "{",
+    /* 2 */ "  \"version\": 1,",
+    /* 3 */ "  \"level\": 3,",
+    /* 4 */ "  \"title\": \"Broken on purpose\",",
+    /* 5 */ "  \"LUnits\": 4,",
+    /* 6 */ "  \"palette\": {",
+    /* 7 */ "    \"PushPull\": true",
+    /* 8 */ "  },",
+    /* 9 */ "  \"cells\": [",
+    /* 10 */ "    [2, 5],",
+    /* 11 */ "    [2, 4]",
+    /* 12 */ "  ],",
+    /* 13 */ "  \"generators\": [",
+    /* 14 */ "    {",
+    /* 15 */ "      \"cell\": [2, 6],",
+    /* 16 */ "      \"sides\": [1, 4]",
+    /* 17 */ "    }",
+    /* 18 */ "  ],",
+    /* 19 */ "  \"collectors\": [",
+    /* 20 */ "    {",
+    /* 21 */ "      \"cell\": [2, 7],",
+    /* 22 */ "      \"sides\": [1, 4]",
+    /* 23 */ "    }",
+    /* 24 */ "  ],",
+    /* 25 */ "  \"solutions\": [",
+    /* 26 */ "    {",
+    /* 27 */ "      \"name\": \"one pusher\",",
+    /* 28 */ "      \"score\": 3,",
+    /* 29 */ "      \"text\": \"PushPull;0;1;True;1;6;9\"",
+    /* 30 */ "    },",
+    /* 31 */ "    {",
+    /* 32 */ "      \"name\": \"the same again\",",
+    /* 33 */ "      \"score\": 3,",
+    /* 34 */ "      \"text\": \"PushPull;0;1;True;1;6;9\"",
+    /* 35 */ "    }",
+    /* 36 */ "  ]",
+    /* 37 */ "}",
+};
+
+// Line number (1-based) to its new text; nullopt removes the line.
+using Edits = std::map<int, std::optional<std::string>>;
+
+std::string levelText(const Edits& edits) {
+    std::string out;
+    for (int i = 1; i <= static_cast<int>(kBase.size()); ++i) {
+        auto it = edits.find(i);
+        if (it == edits.end()) out += kBase[static_cast<std::size_t>(i - 1)] + "\n";
+        else if (it->second) out += *it->second + "\n";
+    }
+    return out;
+}
+
+Edits removing(int from, int to, Edits e = {}) {
+    for (int i = from; i <= to; ++i) e[i] = std::nullopt;
+    return e;
+}
+
+std::filesystem::path writeTemp(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+struct Broken {
+    const char* name;
+    Edits edits;
+    int line;
+    const char* problem;  // a part of the message
+};
+
+std::vector<Broken> brokenFiles() {
+    return {
+        {"NotJson", {{5, "  \"LUnits\": 4,,"}}, 5, "not valid JSON"},
+        {"NotAnObject", removing(2, 37, {{1, "[1, 2]"}}), 1, "one JSON object"},
+        {"MissingLevel", {{3, std::nullopt}}, 1, "missing field \"level\""},
+        {"LevelIsText", {{3, "  \"level\": \"three\","}}, 3, "\"level\" must be a whole number"},
+        {"LevelOutOfRange", {{3, "  \"level\": 122,"}}, 3, "\"level\" must be between 1 and 121"},
+        {"BudgetIsAFraction", {{5, "  \"LUnits\": 4.5,"}}, 5, "\"LUnits\" must be a whole number"},
+        {"UnknownPaletteKind", {{7, "    \"Teleporter\": true"}}, 7, "unknown module kind \"Teleporter\""},
+        {"PaletteFlagNotBoolean", {{7, "    \"PushPull\": 1"}}, 7, "must be true or false"},
+        {"SideSeven", {{22, "      \"sides\": [1, 7]"}}, 22, "side numbers 1 to 6"},
+        {"DuplicateCell", {{11, "    [2, 5]"}}, 11, "cell [2, 5] is listed twice"},
+        {"CellNotAPair", {{11, "    [2]"}}, 11, "[column, row]"},
+        {"NoCollectors", removing(20, 24, {{19, "  \"collectors\": [],"}}), 19, "one to three collectors"},
+        {"FourCollectors",
+         removing(20, 24,
+                  {{19, "  \"collectors\": [{\"cell\": [0, 2]}, {\"cell\": [0, 3]}, {\"cell\": [0, 4]}, {\"cell\": [0, 5]}],"}}),
+         19, "one to three collectors"},
+        {"NoSolutions", removing(26, 36, {{25, "  \"solutions\": []"}}), 25, "reference solution"},
+        {"SecondSolutionScoreIsText", {{33, "      \"score\": \"three\","}}, 33, "\"score\" must be a whole number"},
+        {"UnknownVersion", {{2, "  \"version\": 2,"}}, 2, "format version 2 is not known"},
+    };
+}
+
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+
+class BrokenLevelFile : public ::testing::TestWithParam<Broken> {};
+
+}  // namespace
+
+TEST(LevelFile, AGoodFileGivesEveryField) {
+    const LevelDescription d = levelFromFile("f_every_field.json");
+    EXPECT_EQ(d.version, 1);
+    EXPECT_EQ(d.level, 2);
+    EXPECT_EQ(d.title, "Every field");
+    EXPECT_EQ(d.LUnits, 4);
+    EXPECT_EQ(d.unlock, 1);
+    EXPECT_TRUE(d.PushPull);
+    EXPECT_TRUE(d.Mover);
+    EXPECT_FALSE(d.Switcher || d.Rotator || d.Spinner || d.Combiner);
+    EXPECT_EQ(d.cells, (std::vector<LevelCell>{{2, 5}, {2, 4}})) << "in file order";
+    EXPECT_EQ(d.blocked, (std::vector<LevelCell>{{3, 6}}));
+    ASSERT_EQ(d.generators.size(), 1u);
+    EXPECT_EQ(d.generators[0].cell, (LevelCell{2, 6}));
+    EXPECT_EQ(d.generators[0].pattern, sides({1, 4}));
+    ASSERT_EQ(d.collectors.size(), 1u);
+    EXPECT_EQ(d.collectors[0].cell, (LevelCell{2, 7}));
+    EXPECT_EQ(d.collectors[0].pattern, sides({1, 4}));
+    EXPECT_EQ(d.tutorial, "order");
+    EXPECT_EQ(d.tips, (std::vector<std::string>{"Push the block up.", "One module is enough."}));
+    ASSERT_EQ(d.solutions.size(), 2u);
+    EXPECT_EQ(d.solutions[0].name, "one pusher");
+    EXPECT_EQ(d.solutions[0].text, "PushPull;0;1;True;1;6;9");
+    EXPECT_EQ(d.solutions[0].score, 3);
+    EXPECT_EQ(d.solutions[0].expect, "complete");
+    EXPECT_EQ(d.solutions[1].score, std::nullopt);
+    EXPECT_EQ(d.solutions[1].expect, "error");
+}
+
+TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
+    const LevelDescription d = parseLevelFile(levelText({}), "f_base.json");
+    EXPECT_EQ(d.unlock, 0);
+    EXPECT_TRUE(d.blocked.empty());
+    EXPECT_TRUE(d.tips.empty());
+    EXPECT_EQ(d.tutorial, "");
+    EXPECT_FALSE(d.Mover);
+    ASSERT_EQ(d.solutions.size(), 2u);
+    EXPECT_EQ(d.solutions[1].expect, "complete");
+}
+
+TEST_P(BrokenLevelFile, IsRefusedWithTheFileTheLineAndTheProblem) {
+    const Broken& b = GetParam();
+    const auto path = writeTemp(std::string("f_broken_") + b.name + ".json", levelText(b.edits));
+    try {
+        loadLevelFile(path);
+        FAIL() << "accepted";
+    } catch (const LevelFileError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.rfind(path.string() + ":" + std::to_string(b.line) + ": ", 0), 0u) << msg;
+        EXPECT_NE(msg.find(b.problem), std::string::npos) << msg;
+        EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
+    }
+    std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelFile, BrokenLevelFile, ::testing::ValuesIn(brokenFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LevelFile, AMissingFileIsNamed) {
+    const std::filesystem::path path = "/nonexistent/f_missing.json";
+    try {
+        loadLevelFile(path);
+        FAIL() << "a missing file loaded";
+    } catch (const LevelFileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(path.string() + ":1: ", 0), 0u) << e.what();
+    }
+}
