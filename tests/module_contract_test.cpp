@@ -268,6 +268,8 @@ TEST(ModuleContract, TwoModulesMeetingRaiseTheErrorOnceAndShowBothHighlightsUnti
     EXPECT_FALSE(shown(s, pusher->get<Module>()->blockAnim)) << "only the two that met";
     for (auto* u : {pusher, pushed, standing}) EXPECT_FALSE(u->get<Module>()->selected);
     EXPECT_EQ(s.scene().countWithTag(board::kTagBlockActive), 2u);
+    EXPECT_EQ(s.sound().count("ErrorPlay"), 2) << "each of the two reports the meeting";
+    EXPECT_EQ(s.world().time().timeScale(), 1.0f);
 
     const Vec3 frozenAt = pushed->position();
     for (int i = 0; i < 30; ++i) s.step();

@@ -88,6 +88,20 @@ void Module::takeHold(GameObject& hit, bool releasesCaptured) {
     if (!isBlock) scene().send(hit, "HideOrder");
 }
 
+std::vector<GameObject*> Module::releaseAll(ObjectRef carrier) {
+    GameObject* c = object(carrier);
+    if (!c) return {};
+    std::vector<GameObject*> released = c->children();
+    for (GameObject* o : released) o->setParent(nullptr);
+    return released;
+}
+
+float Module::turnBetween(float from, float to, float t) {
+    float delta = normalizeDegrees(to - from);
+    if (delta > 180.0f) delta -= 360.0f;
+    return from + delta * t;
+}
+
 void Module::completeCommon() {
     run().onMove = false;
     timer = 0;
@@ -146,6 +160,7 @@ void Module::Deselect() {
 }
 
 void Module::Switch() {
+    if (!hasSwitch()) return;
     push = !push;
     Deselect();
     Select();
@@ -153,6 +168,7 @@ void Module::Switch() {
 }
 
 void Module::Switch2() {
+    if (!hasSwitch()) return;
     push = !push;
     showIndicators();
 }
@@ -170,7 +186,7 @@ void Module::Activate() {
 
 void Module::GetCurrent() {
     if (GameObject* cell = cellAt(gameObject().position())) currentPos = cell->position().xy();
-    currentSwitch = push;
+    if (hasSwitch()) currentSwitch = push;
     showIndicators();
     if (auto* flag = gameObject().get<Flag>()) currentCounter = flag->counter;
     // Round to the nearest degree, halves to even, as the angle read back after a turn may be
@@ -193,7 +209,7 @@ void Module::SetCurrent() {
     currentPhase = 1;
     playSound = true;
     gameObject().setPosition({currentPos.x, currentPos.y, 0});
-    if (hasIndicators()) {
+    if (hasSwitch()) {
         push = currentSwitch;
         showIndicators();
     }
@@ -217,6 +233,9 @@ void Module::onTriggerEnter(GameObject& other) {
     scene().sendToTag(board::kTagUnit, "Deselect");
     BlockAnimOn();
     scene().send(other, "BlockAnimOn");
+    // Every failure sounds and slows the run to normal speed in the same frame, this one too.
+    world().time().setTimeScale(1);
+    requestSound(world(), "ErrorPlay");
 }
 
 }  // namespace hm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -75,6 +77,8 @@ protected:
     virtual void actFrame(float dt) = 0;
     virtual void restoreCarried() {}
     virtual bool hasIndicators() const { return true; }
+    // A kind without a switch state ignores Switch and Switch2 and keeps it out of its snapshot.
+    virtual bool hasSwitch() const { return true; }
     virtual bool isTurningKind() const { return false; }
     virtual float waitRate() const { return 1.0f; }
     virtual bool restoresMarkersOnIdle() const { return false; }
@@ -93,6 +97,11 @@ protected:
     void sound(const char* request) const;
     // Retags a captured block as free when carried away; hides the order digit of a module.
     void takeHold(GameObject& hit, bool releasesCaptured);
+    // Detaches everything attached to a carrier, each keeping its place on the board, and
+    // returns what was attached.
+    std::vector<GameObject*> releaseAll(ObjectRef carrier);
+    // The angle a fraction t of the way from one angle to another, the shorter way round.
+    static float turnBetween(float from, float to, float t);
     // End of every activation.
     void completeCommon();
     void resetPhaseFlags();

@@ -1,6 +1,7 @@
 #include "persistence/data_manager.hpp"
 
 #include "board/board_names.hpp"
+#include "cargo/combiner.hpp"
 #include "modules/flag.hpp"
 #include "modules/module.hpp"
 #include "modules/run_state.hpp"
@@ -59,9 +60,10 @@ std::string DataManager::boardSolutionString() const {
     }
     for (auto* c : scene().findAllWithTag(board::kTagCombiner)) {
         if (!text.empty()) text += "*";
-        // The combiner's own snapshot arrives with the combiner; until then its cell is where
-        // it stands.
-        text += formatCombinerEntry(c->position().x, c->position().y);
+        // Stored by its snapshot, the cell it was last put down on, as the modules are.
+        const auto* combiner = c->get<hm::Combiner>();
+        const Vec2 cell = combiner ? combiner->currentPos : c->position().xy();
+        text += formatCombinerEntry(cell.x, cell.y);
     }
     return text;
 }

@@ -122,6 +122,11 @@ void GameSession::buildStandingObjects() {
         auto& dm = o.add<DataManager>();
         dm.integrityKey = loadGameConfig(dataDir_ / "settings.json").integrityKey();
         dm.PushPull = pieces->pushPull;
+        dm.Mover = pieces->mover;
+        dm.Rotator = pieces->rotator;
+        dm.Spinner = pieces->spinner;
+        dm.Switcher = pieces->switcher;
+        dm.Combiner = pieces->combiner;
         data_ = &dm;
     }});
 

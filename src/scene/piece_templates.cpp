@@ -9,10 +9,17 @@
 #include "board/border_creator.hpp"
 #include "board/grid_cell.hpp"
 #include "cargo/collector.hpp"
+#include "cargo/combiner.hpp"
+#include "cargo/combiner_collider.hpp"
 #include "cargo/generator.hpp"
 #include "cargo/unit_b.hpp"
 #include "modules/flag.hpp"
+#include "modules/mover.hpp"
+#include "modules/phase_badge.hpp"
 #include "modules/push_pull.hpp"
+#include "modules/rotator.hpp"
+#include "modules/spinner.hpp"
+#include "modules/switcher.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
@@ -259,6 +266,16 @@ ModuleParts moduleBody(GameObject& o, Color body) {
     GameObject& front = child(o, "front", {0, 0.56f});
     sprite(front, "bar", palette::kModuleMark.withAlpha(170), {0.42f, 0.09f}, "ModuleLayer", 1);
     o.add<Flag>();
+    // The phase it keeps to, when it keeps to one: shown by its badge.
+    GameObject& badge = child(o, "phaseBadge");
+    sprite(badge, "circle", palette::kBadge, {0.36f, 0.36f}, "ModuleLayer", 2);
+    auto& badgeText = badge.add<TextLabel>();
+    badgeText.height = 0.27f;
+    badgeText.color = palette::kModuleMark;
+    badgeText.layer = "ModuleLayer";
+    badgeText.order = 3;
+    badge.setActive(false);
+    o.add<PhaseBadge>().label = badge.ref();
     ModuleParts parts;
     GameObject& sel = child(o, "selection");
     parts.selection = sel.ref();
@@ -298,6 +315,150 @@ TemplateRef makePushPull() {
     }});
 }
 
+// An indicator: a shown-or-hidden group of marks drawn on the module's body.
+GameObject& indicator(GameObject& o, const char* name, bool shown) {
+    GameObject& g = child(o, name);
+    g.setActive(shown);
+    return g;
+}
+
+void mark(GameObject& parent, const char* shape, Vec2 at, float rot, Vec2 size) {
+    GameObject& m = child(parent, shape, at, rot);
+    sprite(m, shape, palette::kModuleMark, size, "ModuleLayer", 1);
+}
+
+// Shifts the whole line ahead: two chevrons, pointing forward for push and back for pull.
+TemplateRef makeMover() {
+    return std::make_shared<Template>(Template{"Mover", [](GameObject& o) {
+        ModuleParts parts = moduleBody(o, palette::kMover);
+        auto& mv = o.add<Mover>();
+        mv.selection = parts.selection;
+        mv.blockAnim = parts.blockAnim;
+        // The carriers stay bare: whatever is attached to them is let go when a move ends.
+        GameObject& pushCarrier = child(o, "pushMarker", {0, board::kCellStep});
+        GameObject& pullCarrier = child(o, "pullMarker", {0, 2 * board::kCellStep});
+        mv.pushMarker = mv.marker1 = pushCarrier.ref();
+        mv.pullMarker = mv.marker2 = pullCarrier.ref();
+        // Each probe point also carries a faint mark of the Mover's reach, lit on board cells
+        // of the current direction.
+        auto probe = [&](const char* list, int k) {
+            const std::string name = list + std::to_string(k);
+            const Vec2 at{0, static_cast<float>(k) * board::kCellStep};
+            ObjectRef p = markerPoint(o, name.c_str(), at);
+            GameObject& reach = child(*o.scene().get(p), "reach");
+            sprite(reach, "dot", palette::kMover.withAlpha(200), {0.9f, 0.9f}, "Board", 2);
+            reach.setActive(false);
+            return p;
+        };
+        for (int k = 1; k <= 6; ++k)
+            mv.pushMarkers[static_cast<std::size_t>(k - 1)] = probe("pushMarkers", k);
+        for (int k = 2; k <= 6; ++k)
+            mv.pullMarkers[static_cast<std::size_t>(k - 2)] = probe("pullMarkers", k);
+        GameObject& pushArrow = indicator(o, "pushArrow", true);
+        GameObject& pullArrow = indicator(o, "pullArrow", false);
+        for (float y : {0.16f, -0.14f}) {
+            mark(pushArrow, "chevron", {0, y}, 0, {0.52f, 0.26f});
+            mark(pullArrow, "chevron", {0, -y}, 180, {0.52f, 0.26f});
+        }
+        mv.pushArrow = pushArrow.ref();
+        mv.pullArrow = pullArrow.ref();
+    }});
+}
+
+// Turns about its own centre, sweeping the piece ahead round to the next cell: a circular
+// arrow for the sense of the turn, and a small arrow in its gap for the way the piece ahead
+// will go.
+TemplateRef makeRotator() {
+    return std::make_shared<Template>(Template{"Rotator", [](GameObject& o) {
+        ModuleParts parts = moduleBody(o, palette::kRotator);
+        auto& r = o.add<Rotator>();
+        r.selection = parts.selection;
+        r.blockAnim = parts.blockAnim;
+        r.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
+        GameObject& sense = child(o, "marker2");
+        sprite(sense, "arcArrowCW", palette::kModuleMark, {0.78f, 0.78f}, "ModuleLayer", 1);
+        r.marker2 = sense.ref();
+        r.markerGizmo = child(o, "markerGizmo").ref();
+        GameObject& pushArrow = indicator(o, "pushArrow", true);
+        GameObject& pullArrow = indicator(o, "pullArrow", false);
+        // In the gap of the circular arrow, towards the piece ahead.
+        mark(pushArrow, "arrow", {0.03f, 0.36f}, -90, {0.2f, 0.28f});
+        mark(pullArrow, "arrow", {-0.03f, 0.36f}, 90, {0.2f, 0.28f});
+        r.pushArrow = pushArrow.ref();
+        r.pullArrow = pullArrow.ref();
+    }});
+}
+
+// Turns a neighbour in place: push turns the piece ahead clockwise, pull the piece behind
+// counter-clockwise, so the small circular arrow sits on the side that acts.
+TemplateRef makeSpinner() {
+    return std::make_shared<Template>(Template{"Spinner", [](GameObject& o) {
+        ModuleParts parts = moduleBody(o, palette::kSpinner);
+        auto& sp = o.add<Spinner>();
+        sp.selection = parts.selection;
+        sp.blockAnim = parts.blockAnim;
+        sp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
+        sp.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
+        GameObject& pushArrow = indicator(o, "pushArrow", true);
+        GameObject& pullArrow = indicator(o, "pullArrow", false);
+        mark(pushArrow, "arcArrowCW", {0, 0.2f}, 0, {0.5f, 0.5f});
+        mark(pullArrow, "arcArrowCCW", {0, -0.2f}, 180, {0.5f, 0.5f});
+        sp.pushArrow = pushArrow.ref();
+        sp.pullArrow = pullArrow.ref();
+    }});
+}
+
+// Flips the module ahead: a pair of opposed arrows. It has no switch of its own, so no
+// direction indicator.
+TemplateRef makeSwitcher() {
+    return std::make_shared<Template>(Template{"Switcher", [](GameObject& o) {
+        ModuleParts parts = moduleBody(o, palette::kSwitcher);
+        auto& sw = o.add<Switcher>();
+        sw.selection = parts.selection;
+        sw.blockAnim = parts.blockAnim;
+        sw.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
+        sw.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
+        GameObject& symbol = child(o, "symbol");
+        mark(symbol, "arrow", {-0.15f, 0.02f}, 0, {0.28f, 0.56f});
+        mark(symbol, "arrow", {0.15f, 0.02f}, 180, {0.28f, 0.56f});
+    }});
+}
+
+// Stands under the cargo it merges, like a generator: a cell-sized plate with a merge sign,
+// outlined while it holds a block.
+TemplateRef makeCombiner() {
+    return std::make_shared<Template>(Template{"Combiner", [](GameObject& o) {
+        o.setTag(board::kTagCombiner);
+        o.setLayer(board::kUnitLayer);
+        o.add<TriggerArea>().setCircle(board::kPieceRadius);
+        sprite(o, "hexagon", palette::kCombiner, {kCellDrawSize, kCellDrawSize}, "Board", 1);
+        GameObject& sign = child(o, "sign");
+        sprite(sign, "ring", palette::kCombinerMark, {0.9f, 0.9f}, "Board", 2);
+        GameObject& plus = child(o, "plus", {}, 45);
+        sprite(plus, "cross", palette::kCombinerMark, {0.78f, 0.78f}, "Board", 2);
+        // It stands outside the order; the record is kept for its selected state only.
+        o.add<Flag>().counter2 = 1;
+        auto& c = o.add<Combiner>();
+        GameObject& sel = child(o, "selection");
+        sprite(sel, "hexagonFrame", palette::kSelection, {2 * 0.9f, 2 * 0.9f}, "TopLayer", 1)
+            .opacity = 0;
+        sel.add<Animator>().controller = highlightController();
+        c.selection = sel.ref();
+        GameObject& hold = child(o, "holdMark");
+        sprite(hold, "hexagonFrame", palette::kCombinerMark, {2 * 0.84f, 2 * 0.84f}, "TopLayer", 0);
+        hold.setActive(false);
+        c.holdMark = hold.ref();
+        GameObject& guard = child(o, "CombinerCollider");
+        guard.setTag(board::kTagCombinerCollider);
+        // Off the unit layer, so that no module's query takes it for a piece; on only during a
+        // run.
+        auto& area = guard.add<TriggerArea>();
+        area.setCircle(board::kPieceRadius);
+        area.setEnabled(false);
+        guard.add<CombinerCollider>().blockAnim = errorHighlight(guard, kCellDrawSize);
+    }});
+}
+
 }  // namespace
 
 std::shared_ptr<const PieceTemplates> PieceTemplates::make() {
@@ -310,6 +471,11 @@ std::shared_ptr<const PieceTemplates> PieceTemplates::make() {
     t->generator = makeGenerator(t->block);
     t->collector = makeCollector(t->collectAnim);
     t->pushPull = makePushPull();
+    t->mover = makeMover();
+    t->rotator = makeRotator();
+    t->spinner = makeSpinner();
+    t->switcher = makeSwitcher();
+    t->combiner = makeCombiner();
     return t;
 }
 

@@ -18,6 +18,11 @@ struct PieceTemplates {
     TemplateRef block;
     TemplateRef collectAnim;
     TemplateRef pushPull;
+    TemplateRef mover;
+    TemplateRef rotator;
+    TemplateRef spinner;
+    TemplateRef switcher;
+    TemplateRef combiner;
 
     static std::shared_ptr<const PieceTemplates> make();
 };

@@ -1,0 +1,32 @@
+#include "cargo/combiner_collider.hpp"
+
+#include "board/board_names.hpp"
+#include "modules/run_state.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void CombinerCollider::awake() {
+    on("Init", &CombinerCollider::Init);
+    on("BlockAnimOn", &CombinerCollider::BlockAnimOn);
+}
+
+void CombinerCollider::Init() {
+    setShown(world(), blockAnim, false);
+}
+
+void CombinerCollider::BlockAnimOn() {
+    setShown(world(), blockAnim, true);
+    world().time().setTimeScale(1);
+    requestSound(world(), "ErrorPlay");
+}
+
+void CombinerCollider::onTriggerEnter(GameObject& other) {
+    if (!other.hasTag(board::kTagUnit)) return;
+    raiseError(world(), gameObject(), &other, "collision");
+    scene().sendToTag(board::kTagUnit, "Deselect");
+    BlockAnimOn();
+    scene().send(other, "BlockAnimOn");
+}
+
+}  // namespace hm

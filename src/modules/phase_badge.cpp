@@ -1,0 +1,24 @@
+#include "modules/phase_badge.hpp"
+
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void PhaseBadge::awake() {
+    if (GameObject* l = scene().get(label)) text_ = l->get<TextLabel>();
+    on("PM", &PhaseBadge::PM);
+}
+
+void PhaseBadge::update() {
+    if (GameObject* l = scene().get(label))
+        l->setPosition(gameObject().position() + toVec3(offset));
+}
+
+void PhaseBadge::PM(int mode) {
+    if (text_) text_->text = mode == 2 ? "I" : mode == 3 ? "II" : "";
+    if (GameObject* l = scene().get(label)) l->setActive(mode == 2 || mode == 3);
+    update();
+}
+
+}  // namespace hm

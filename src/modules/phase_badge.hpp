@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/behaviour.hpp"
+#include "platform/math.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+class TextLabel;
+
+// Shows on a module's body which phase it keeps to: nothing when it acts in both, "I" for
+// phase 1 only, "II" for phase 2 only. It follows the PM message that every change of the phase
+// mode sends, and stays upright at the same corner of the cell however the module turns.
+class PhaseBadge : public Behaviour {
+  public:
+    ObjectRef label;
+    Vec2 offset{-0.46f, 0.27f};  // from the module's centre, in board terms
+
+    void awake() override;
+    void update() override;
+
+    void PM(int mode);
+
+  private:
+    TextLabel* text_ = nullptr;
+};
+
+}  // namespace hm

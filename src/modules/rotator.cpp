@@ -1,0 +1,75 @@
+#include "modules/rotator.hpp"
+
+#include <algorithm>
+
+#include "modules/run_state.hpp"
+#include "platform/render_components.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void Rotator::awake() {
+    Module::awake();
+    // The sense picture follows the switch wherever the indicators do, so a board that has just
+    // been loaded or reset shows the right sweep before anything is selected.
+    for (const char* message : {"GetCurrent", "SetCurrent", "Switch", "Switch2"})
+        onMessage(message,
+                  [](Behaviour& self, const Arg&) { static_cast<Rotator&>(self).showSense(); });
+}
+
+void Rotator::showSense() {
+    if (GameObject* m = object(marker2))
+        for (auto* sr : m->getAll<SpriteRenderer>()) sr->flipX = !push;
+}
+
+void Rotator::selectMarkers() {
+    if (!cellAt(worldOf(marker1))) return;
+    showSense();
+    setStartAnim(marker1, true);
+}
+
+void Rotator::deselectMarkers() {
+    setStartAnim(marker1, false);
+}
+
+void Rotator::activateKind() {
+    currentAngle = normalizeDegrees(gameObject().rotation());
+    GameObject* hit = unitAt(worldOf(marker1));
+    GameObject* gizmo = object(markerGizmo);
+    if (hit && phaseGateOpen() && gizmo) {
+        takeHold(*hit, true);
+        hit->setParent(gizmo);
+    } else {
+        timer = 0;
+        time = 0;
+    }
+    move = true;
+}
+
+void Rotator::actFrame(float dt) {
+    if (playSound) {
+        sound("ServoPlay");
+        playSound = false;
+    }
+    if (time < 1) time = std::min(1.0f, std::max(0.0f, time + run().speed * dt));
+    gameObject().setRotation(turnBetween(currentAngle, endAngle(), time));
+    if (time != 1) return;
+
+    // Let go before snapping, so the swept piece ends exactly on its cell's centre.
+    const std::vector<GameObject*> carried = releaseAll(markerGizmo);
+    if (!carried.empty()) {
+        for (GameObject* o : carried) scene().broadcast(*o, "SetOrder");
+        if (GameObject* hit = object(markerPoint)) scene().send(*hit, "SetPos");
+    }
+    move = false;
+    completeCommon();
+    sendFinished();
+    sound("ServoFinishPlay");
+    playSound = true;
+}
+
+void Rotator::restoreCarried() {
+    releaseAll(markerGizmo);
+}
+
+}  // namespace hm
