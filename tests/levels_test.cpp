@@ -52,9 +52,12 @@ TEST_P(ReferenceSolutions, EndAsTheLevelFileSays) {
         const RunOutcome o = runLevel(session, level, sol.text, speed, sol.expect == "timeout" ? 60 : 600);
         EXPECT_EQ(o.result, sol.expect) << sol.name << ": " << outcomeLine(o);
         EXPECT_EQ(o.skipped, 0);
-        if (sol.score) EXPECT_EQ(o.score, sol.score) << sol.name;
-        if (o.result == "complete")
+        if (sol.score) {
+            EXPECT_EQ(o.score, sol.score) << sol.name;
+        }
+        if (o.result == "complete") {
             for (int c : o.collected) EXPECT_GE(c, 6);
+        }
     }
 }
 

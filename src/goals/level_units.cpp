@@ -33,7 +33,7 @@ void LevelUnits::Check() {
         show(LUnits);
         currentUnits = 0;
     } else if (n > LUnits) {
-        if (text1) text1->text = "0";
+        show(0);
         currentUnits = 0;
     } else {
         show(LUnits - n);
