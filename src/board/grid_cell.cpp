@@ -15,10 +15,12 @@ void GridCell::awake() {
 
 void GridCell::ShowDigits(int d) {
     if (text) text->text = std::to_string(d);
+    if (GameObject* b = scene().get(backing)) b->setActive(true);
 }
 
 void GridCell::HideDigits() {
     if (text) text->text.clear();
+    if (GameObject* b = scene().get(backing)) b->setActive(false);
 }
 
 }  // namespace hm

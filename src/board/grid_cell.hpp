@@ -12,6 +12,7 @@ class GridCell : public Behaviour {
 public:
     ObjectRef orderDigit;
     TextLabel* text = nullptr;
+    ObjectRef backing;  // shown behind the digit while there is one
 
     void awake() override;
     void ShowDigits(int d);

@@ -12,6 +12,7 @@ inline constexpr Color kBlocked{26, 29, 35, 255};
 inline constexpr Color kBlockedMark{60, 66, 78, 255};
 inline constexpr Color kEdge{143, 163, 191, 255};
 inline constexpr Color kDigit{205, 214, 228, 255};
+inline constexpr Color kDigitBacking{18, 21, 27, 215};
 inline constexpr Color kGenerator{28, 94, 90, 255};
 inline constexpr Color kGeneratorPiece{112, 214, 200, 255};
 inline constexpr Color kCollector{92, 62, 26, 255};

@@ -123,12 +123,19 @@ TemplateRef makeGridCell() {
         o.setLayer(board::kGridCellLayer);
         o.add<TriggerArea>().setPolygon(hexagon(board::kCircumradius));
         sprite(o, "hexagon", palette::kCell, {kCellDrawSize, kCellDrawSize}, "Board", 0);
-        GameObject& digits = child(o, "orderDigit", {0, -0.47f});
+        GameObject& digits = child(o, "orderDigit", {0, -0.5f});
         auto& label = digits.add<TextLabel>();
-        label.height = 0.32f;
+        label.height = 0.3f;
         label.color = palette::kDigit;
         label.layer = "UI";
-        o.add<GridCell>().orderDigit = digits.ref();
+        label.order = 1;
+        // A dark disc behind the digit keeps it legible over any module's markings.
+        GameObject& backing = child(digits, "backing");
+        sprite(backing, "circle", palette::kDigitBacking, {0.4f, 0.4f}, "UI", 0);
+        backing.setActive(false);
+        auto& cell = o.add<GridCell>();
+        cell.orderDigit = digits.ref();
+        cell.backing = backing.ref();
     }});
 }
 
