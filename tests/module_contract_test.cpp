@@ -19,36 +19,6 @@ using namespace hm::test;
 
 namespace {
 
-// Listens for named messages on the object it is added to; runs after the object's own handlers.
-struct Spy : Behaviour {
-    Spy(std::vector<std::string> names, std::function<void(const std::string&)> fn)
-        : names_(std::move(names)), fn_(std::move(fn)) {}
-    void awake() override {
-        for (const auto& n : names_) onMessage(n, [this, n](Behaviour&, const Arg&) { fn_(n); });
-    }
-    std::vector<std::string> names_;
-    std::function<void(const std::string&)> fn_;
-};
-
-std::string pushPull(int rotation, int order, bool push, int pMode, LevelCell c) {
-    SolutionEntry e;
-    e.kind = "PushPull";
-    e.rotation = static_cast<float>(rotation);
-    e.order = order;
-    e.switchText = push ? "True" : "False";
-    e.phaseMode = pMode;
-    e.x = at(c.k, c.j).x;
-    e.y = at(c.k, c.j).y;
-    return formatModuleEntry(e);
-}
-
-// A column of free cells (2,2) to (2,5); the generator and collector stand apart in column 5, out
-// of reach of the modules used here. A module turned by 60 faces up-left, where no cell is, so it
-// idles.
-LevelDescription column() {
-    return smallBoard({{2, 2}, {2, 3}, {2, 4}, {2, 5}}, {5, 2}, sides({1}), {5, 5}, sides({1}));
-}
-
 GameObject* unitAt(GameSession& s, LevelCell c) { return objectAt(s.scene(), board::kTagUnit, at(c.k, c.j)); }
 
 std::string digitOn(GameSession& s, LevelCell c) {

@@ -186,18 +186,18 @@ struct SpriteSpec {
     bool shown = true;
 };
 
-GameObject& addSprite(World& world, const SpriteSpec& spec, Vec3 position = {}, float rotation = 0,
+GameObject& addSprite(World& world, const SpriteSpec& shape, Vec3 position = {}, float rotation = 0,
                       GameObject* parent = nullptr) {
-    Template t{"sprite", [spec](GameObject& root) {
+    Template t{"sprite", [shape](GameObject& root) {
                    auto& s = root.add<SpriteRenderer>();
-                   s.sprite = spec.sprite;
-                   s.color = spec.color;
-                   s.size = spec.size;
-                   s.layer = spec.layer;
-                   s.order = spec.order;
-                   s.opacity = spec.opacity;
-                   s.flipX = spec.flipX;
-                   s.setEnabled(spec.shown);
+                   s.sprite = shape.sprite;
+                   s.color = shape.color;
+                   s.size = shape.size;
+                   s.layer = shape.layer;
+                   s.order = shape.order;
+                   s.opacity = shape.opacity;
+                   s.flipX = shape.flipX;
+                   s.setEnabled(shape.shown);
                }};
     return world.scene().instantiate(t, position, rotation, parent);
 }
@@ -369,14 +369,14 @@ class HiddenSprite : public ::testing::TestWithParam<Hide> {};
 TEST_P(HiddenSprite, DrawsNothing) {
     World world;
     TempDir dir;
-    SpriteSpec spec{.size = {3, 3}};
-    if (GetParam() == Hide::SpriteHidden) spec.shown = false;
-    if (GetParam() == Hide::ZeroOpacity) spec.opacity = 0;
-    if (GetParam() == Hide::TransparentColour) spec.color = kRed.withAlpha(0);
+    SpriteSpec shape{.size = {3, 3}};
+    if (GetParam() == Hide::SpriteHidden) shape.shown = false;
+    if (GetParam() == Hide::ZeroOpacity) shape.opacity = 0;
+    if (GetParam() == Hide::TransparentColour) shape.color = kRed.withAlpha(0);
     GameObject* parent = nullptr;
     if (GetParam() == Hide::ParentInactive)
         parent = &world.scene().instantiate(Template{"parent", [](GameObject&) {}});
-    GameObject& obj = addSprite(world, spec, {}, 0, parent);
+    GameObject& obj = addSprite(world, shape, {}, 0, parent);
     if (GetParam() == Hide::ObjectInactive) obj.setActive(false);
     if (parent) parent->setActive(false);
     const Image image = paint(world, dir);

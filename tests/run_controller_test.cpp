@@ -19,34 +19,8 @@ using namespace hm::test;
 
 namespace {
 
-struct Spy : Behaviour {
-    Spy(std::vector<std::string> names, std::function<void(const std::string&)> fn)
-        : names_(std::move(names)), fn_(std::move(fn)) {}
-    void awake() override {
-        for (const auto& n : names_) onMessage(n, [this, n](Behaviour&, const Arg&) { fn_(n); });
-    }
-    std::vector<std::string> names_;
-    std::function<void(const std::string&)> fn_;
-};
-
 // Stands in for the editing behaviours that a run switches off.
 struct Editing : Behaviour {};
-
-std::string pushPull(int rotation, int order, bool push, int pMode, LevelCell c) {
-    SolutionEntry e;
-    e.kind = "PushPull";
-    e.rotation = static_cast<float>(rotation);
-    e.order = order;
-    e.switchText = push ? "True" : "False";
-    e.phaseMode = pMode;
-    e.x = at(c.k, c.j).x;
-    e.y = at(c.k, c.j).y;
-    return formatModuleEntry(e);
-}
-
-LevelDescription column() {
-    return smallBoard({{2, 2}, {2, 3}, {2, 4}, {2, 5}}, {5, 2}, sides({1}), {5, 5}, sides({1}));
-}
 
 // Three modules facing where no cell is, so each turn is an idle one. Their order numbers do
 // not follow the order in which they are created; number 2 acts in phase 2 only.

@@ -21,16 +21,6 @@ using namespace hm::test;
 
 namespace {
 
-struct Spy : Behaviour {
-    Spy(std::vector<std::string> names, std::function<void(const std::string&)> fn)
-        : names_(std::move(names)), fn_(std::move(fn)) {}
-    void awake() override {
-        for (const auto& n : names_) onMessage(n, [this, n](Behaviour&, const Arg&) { fn_(n); });
-    }
-    std::vector<std::string> names_;
-    std::function<void(const std::string&)> fn_;
-};
-
 constexpr const char* kLevel20Fixed =
     "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
 

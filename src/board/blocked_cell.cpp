@@ -10,12 +10,7 @@ void BlockedCell::onTriggerEnter(GameObject& other) {
     if (other.hasTag(board::kTagUnitBMarker) || other.hasTag(board::kTagCombinerCollider) ||
         other.hasTag(board::kTagButton))
         return;
-    raiseError(world(), gameObject(), &other, "blocked cell");
-    scene().sendToTag(board::kTagUnit, "Deselect");
-    setShown(world(), blockAnim, true);
-    scene().send(other, "BlockAnimOn");
-    world().time().setTimeScale(1);
-    requestSound(world(), "ErrorPlay");
+    reportContact(world(), gameObject(), other, blockAnim, "blocked cell");
 }
 
 }  // namespace hm

@@ -93,12 +93,7 @@ void Collector::BlockAnimOn() { setShown(world(), blockAnim, true); }
 
 void Collector::onTriggerEnter(GameObject& other) {
     if (!other.hasTag(board::kTagUnit)) return;
-    raiseError(world(), gameObject(), &other, "collision");
-    scene().sendToTag(board::kTagUnit, "Deselect");
-    BlockAnimOn();
-    scene().send(other, "BlockAnimOn");
-    world().time().setTimeScale(1);
-    requestSound(world(), "ErrorPlay");
+    reportContact(world(), gameObject(), other, blockAnim, "collision");
 }
 
 }  // namespace hm

@@ -49,12 +49,7 @@ void Generator::BlockAnimOn() { setShown(world(), blockAnim, true); }
 
 void Generator::onTriggerEnter(GameObject& other) {
     if (!other.hasTag(board::kTagUnit)) return;
-    raiseError(world(), gameObject(), &other, "collision");
-    scene().sendToTag(board::kTagUnit, "Deselect");
-    BlockAnimOn();
-    scene().send(other, "BlockAnimOn");
-    world().time().setTimeScale(1);
-    requestSound(world(), "ErrorPlay");
+    reportContact(world(), gameObject(), other, blockAnim, "collision");
 }
 
 }  // namespace hm

@@ -72,12 +72,7 @@ void UnitB::Combine(ObjectRef otherBlock) {
 void UnitB::onTriggerEnter(GameObject& other) {
     if (!gameObject().hasTag(board::kTagUnitB)) return;
     if (!other.hasTag(board::kTagUnit) && !other.hasTag(board::kTagUnitB)) return;
-    raiseError(world(), gameObject(), &other, "collision");
-    scene().sendToTag(board::kTagUnit, "Deselect");
-    BlockAnimOn();
-    scene().send(other, "BlockAnimOn");
-    world().time().setTimeScale(1);
-    requestSound(world(), "ErrorPlay");
+    reportContact(world(), gameObject(), other, blockAnim, "collision");
 }
 
 }  // namespace hm

@@ -229,13 +229,7 @@ void Module::SetPos() {
 
 void Module::onTriggerEnter(GameObject& other) {
     if (!other.hasTag(board::kTagUnit)) return;
-    raiseError(world(), gameObject(), &other, "collision");
-    scene().sendToTag(board::kTagUnit, "Deselect");
-    BlockAnimOn();
-    scene().send(other, "BlockAnimOn");
-    // Every failure sounds and slows the run to normal speed in the same frame, this one too.
-    world().time().setTimeScale(1);
-    requestSound(world(), "ErrorPlay");
+    reportContact(world(), gameObject(), other, blockAnim, "collision");
 }
 
 }  // namespace hm

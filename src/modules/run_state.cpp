@@ -23,6 +23,16 @@ void raiseError(World& world, GameObject& reporter, GameObject* other, const cha
     e.frame = world.frameCount();
 }
 
+void reportContact(World& world, GameObject& reporter, GameObject& other, ObjectRef ownHighlight,
+                   const char* reason) {
+    raiseError(world, reporter, &other, reason);
+    world.scene().sendToTag(board::kTagUnit, "Deselect");
+    setShown(world, ownHighlight, true);
+    world.scene().send(other, "BlockAnimOn");
+    world.time().setTimeScale(1);
+    requestSound(world, "ErrorPlay");
+}
+
 void setStartAnim(World& world, ObjectRef highlight, bool on) {
     if (GameObject* o = world.scene().get(highlight))
         if (auto* a = o->getInChildren<Animator>()) a->setBool("StartAnim", on);

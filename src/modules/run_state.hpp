@@ -40,6 +40,11 @@ RunState& runState(World& world);
 // Sets the error state on behalf of reporter and keeps the first report of a run.
 void raiseError(World& world, GameObject& reporter, GameObject* other, const char* reason);
 
+// The one form a contact failure takes: the error state, every module let go, the reporter's
+// own highlight and the other party's, normal speed and the error sound.
+void reportContact(World& world, GameObject& reporter, GameObject& other, ObjectRef ownHighlight,
+                   const char* reason);
+
 // Turns the "StartAnim" switch of a highlight on or off (nothing for a missing object).
 void setStartAnim(World& world, ObjectRef highlight, bool on);
 void setShown(World& world, ObjectRef obj, bool shown);
