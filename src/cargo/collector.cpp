@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "modules/run_state.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
@@ -81,12 +82,7 @@ void Collector::Init() {
     rot = 0;
     accepted = 0;
     setShown(world(), blockAnim, false);
-    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
-                                                       static_cast<std::uint32_t>(grid));
-    if (cell) {
-        cell->gameObject().setTag(board::kTagUsedGridCell);
-        cell->gameObject().setLayer(board::kUsedGridLayer);
-    }
+    markCellUsed(world(), gameObject().position().xy(), static_cast<std::uint32_t>(grid));
 }
 
 void Collector::BlockAnimOn() { setShown(world(), blockAnim, true); }

@@ -1,6 +1,7 @@
 #include "cargo/generator.hpp"
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "modules/run_state.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
@@ -36,12 +37,7 @@ void Generator::Generate() {
 
 void Generator::Init() {
     setShown(world(), blockAnim, false);
-    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
-                                                       static_cast<std::uint32_t>(grid));
-    if (cell) {
-        cell->gameObject().setTag(board::kTagUsedGridCell);
-        cell->gameObject().setLayer(board::kUsedGridLayer);
-    }
+    markCellUsed(world(), gameObject().position().xy(), static_cast<std::uint32_t>(grid));
     Generate();
 }
 

@@ -1,6 +1,7 @@
 #include "persistence/data_manager.hpp"
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "cargo/combiner.hpp"
 #include "modules/flag.hpp"
 #include "modules/module.hpp"
@@ -69,10 +70,7 @@ std::string DataManager::boardSolutionString() const {
 }
 
 void DataManager::markUsed(GameObject& piece) {
-    TriggerArea* cell = world().physics().overlapPoint(piece.position().xy(), static_cast<std::uint32_t>(grid));
-    if (!cell) return;
-    cell->gameObject().setTag(board::kTagUsedGridCell);
-    cell->gameObject().setLayer(board::kUsedGridLayer);
+    markCellUsed(world(), piece.position().xy(), static_cast<std::uint32_t>(grid));
 }
 
 void DataManager::OpenVersion() {
@@ -119,11 +117,8 @@ void DataManager::DeleteAll() {
     units.insert(units.end(), combiners.begin(), combiners.end());
     for (auto* piece : units) {
         scene().send(*piece, "HideOrder");
-        if (TriggerArea* cell = world().physics().overlapPoint(piece->position().xy(), static_cast<std::uint32_t>(grid))) {
-            cell->gameObject().setTag(board::kTagGridCell);
-            cell->gameObject().setLayer(board::kGridCellLayer);
-            tap2 = cell->gameObject().ref();
-        }
+        if (GameObject* cell = markCellFree(world(), piece->position().xy(), static_cast<std::uint32_t>(grid)))
+            tap2 = cell->ref();
         piece->setTag(board::kTagTrash);
         scene().destroy(*piece);
     }
