@@ -17,6 +17,7 @@ inline constexpr Color kGenerator{28, 94, 90, 255};
 inline constexpr Color kGeneratorPiece{112, 214, 200, 255};
 inline constexpr Color kCollector{92, 62, 26, 255};
 inline constexpr Color kCollectorPiece{242, 179, 84, 255};
+inline constexpr Color kCollectorFlash{255, 226, 150, 255};
 inline constexpr Color kBlockBody{222, 227, 235, 255};
 inline constexpr Color kBlockPiece{232, 120, 40, 255};
 inline constexpr Color kPushPull{58, 123, 213, 255};

@@ -186,13 +186,14 @@ TemplateRef makeBorder() {
 TemplateRef makeCollectAnim() {
     static const auto controller = [] {
         auto ctl = std::make_shared<AnimController>();
-        ctl->states.push_back({"Flash", 0.45f, false,
-                               {{0, {}, 0.8f, 1}, {0.45f, {}, 1.6f, 0}},
-                               {{0.45f, "DestroyAnim"}}});
+        // A quick bright pulse that is gone before it spreads far over the neighbours.
+        ctl->states.push_back({"Flash", 0.4f, false,
+                               {{0, {}, 0.85f, 1}, {0.15f, {}, 1.05f, 0.8f}, {0.4f, {}, 1.25f, 0}},
+                               {{0.4f, "DestroyAnim"}}});
         return std::shared_ptr<const AnimController>(ctl);
     }();
     return std::make_shared<Template>(Template{"CollectAnim", [](GameObject& o) {
-        sprite(o, "hexagonFrame", palette::kCollectorPiece, {kCellDrawSize, kCellDrawSize},
+        sprite(o, "hexagonFrame", palette::kCollectorFlash, {kCellDrawSize, kCellDrawSize},
                "TopLayer", 4);
         o.add<CollectAnimation>();
         o.add<Animator>().controller = controller;
