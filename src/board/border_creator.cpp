@@ -1,7 +1,7 @@
 #include "board/border_creator.hpp"
+#include "board/cell_state.hpp"
 
 #include "modules/run_state.hpp"
-#include "platform/physics.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -10,9 +10,7 @@ void BorderCreator::start() {
     auto cellAt = [&](ObjectRef marker) {
         GameObject* m = scene().get(marker);
         if (!m) return false;
-        TriggerArea* a = world().physics().overlapPoint(m->position().xy(), static_cast<std::uint32_t>(grid));
-        col = a ? a->gameObject().ref() : ObjectRef{};
-        return a != nullptr;
+        return cellUnder(world(), m->position().xy(), grid, &col) != nullptr;
     };
     if (cellAt(marker1)) return;
     if (!cellAt(marker2)) setShown(world(), border1, true);

@@ -5,28 +5,36 @@
 #include "platform/world.hpp"
 
 namespace hm {
+namespace {
 
-GameObject* cellUnder(World& world, Vec2 point, std::uint32_t mask) {
-    TriggerArea* a = world.physics().overlapPoint(point, mask);
-    return a ? &a->gameObject() : nullptr;
-}
-
-GameObject* markCellUsed(World& world, Vec2 point, std::uint32_t mask) {
-    GameObject* cell = cellUnder(world, point, mask);
+GameObject* setCellState(GameObject* cell, const char* tag, int layer) {
     if (cell) {
-        cell->setTag(board::kTagUsedGridCell);
-        cell->setLayer(board::kUsedGridLayer);
+        cell->setTag(tag);
+        cell->setLayer(layer);
     }
     return cell;
 }
 
-GameObject* markCellFree(World& world, Vec2 point, std::uint32_t mask) {
-    GameObject* cell = cellUnder(world, point, mask);
-    if (cell) {
-        cell->setTag(board::kTagGridCell);
-        cell->setLayer(board::kGridCellLayer);
-    }
-    return cell;
+}  // namespace
+
+GameObject* objectAt(World& world, Vec2 point, int mask, ObjectRef* record) {
+    TriggerArea* a = world.physics().overlapPoint(point, static_cast<std::uint32_t>(mask));
+    GameObject* hit = a ? &a->gameObject() : nullptr;
+    if (record) *record = hit ? hit->ref() : ObjectRef{};
+    return hit;
+}
+
+void snapToCell(World& world, GameObject& piece, int mask, Vec3 scale, ObjectRef* record) {
+    if (GameObject* cell = cellUnder(world, piece.position().xy(), mask, record)) piece.setPosition(cell->position());
+    piece.setLocalScale(scale);
+}
+
+GameObject* markCellUsed(World& world, Vec2 point, int mask) {
+    return setCellState(cellUnder(world, point, mask), board::kTagUsedGridCell, board::kUsedGridLayer);
+}
+
+GameObject* markCellFree(World& world, Vec2 point, int mask) {
+    return setCellState(cellUnder(world, point, mask), board::kTagGridCell, board::kGridCellLayer);
 }
 
 }  // namespace hm

@@ -5,7 +5,6 @@
 #include "board/board_names.hpp"
 #include "board/cell_state.hpp"
 #include "modules/run_state.hpp"
-#include "platform/physics.hpp"
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
 
@@ -42,17 +41,13 @@ void Collector::SetCounter(int c) {
 }
 
 void Collector::Collect() {
-    PhysicsWorld& physics = world().physics();
     const Vec2 centre = gameObject().position().xy();
-    TriggerArea* body = physics.overlapPoint(centre, static_cast<std::uint32_t>(unitLayer));
-    markerPoint = body ? body->gameObject().ref() : ObjectRef{};
-    if (!body) return;
+    if (!objectAt(world(), centre, unitLayer, &markerPoint)) return;
     const SidePattern expected = pattern();
     for (std::size_t k = 0; k < 6; ++k) {
         GameObject* m = scene().get(marker[k]);
         const Vec2 at = m ? m->position().xy() : centre;
-        TriggerArea* piece = physics.overlapPoint(at, static_cast<std::uint32_t>(unitBlayer));
-        markerPoint = piece ? piece->gameObject().ref() : ObjectRef{};
+        GameObject* piece = objectAt(world(), at, unitBlayer, &markerPoint);
         if (static_cast<bool>(piece) != expected[k]) {
             runState(world()).error = true;
             error = true;
@@ -66,12 +61,11 @@ void Collector::Collect() {
         BlockAnimOn();
         return;
     }
-    body = physics.overlapPoint(centre, static_cast<std::uint32_t>(unitLayer));
-    markerPoint = body ? body->gameObject().ref() : ObjectRef{};
+    GameObject* body = objectAt(world(), centre, unitLayer, &markerPoint);
     if (!body) return;
     if (CollectAnim) scene().instantiate(*CollectAnim, gameObject().position(), static_cast<float>(rot));
     requestSound(world(), "CollectPlay");
-    scene().destroy(body->gameObject());
+    scene().destroy(*body);
     ++accepted;
     if (CollectorCounter >= 1 && CollectorCounter <= 3)
         scene().sendToTag(board::kTagBar, "Collect" + std::to_string(CollectorCounter));
@@ -82,7 +76,7 @@ void Collector::Init() {
     rot = 0;
     accepted = 0;
     setShown(world(), blockAnim, false);
-    markCellUsed(world(), gameObject().position().xy(), static_cast<std::uint32_t>(grid));
+    markCellUsed(world(), gameObject().position().xy(), grid);
 }
 
 void Collector::BlockAnimOn() { setShown(world(), blockAnim, true); }

@@ -1,4 +1,5 @@
 #include "cargo/combiner.hpp"
+#include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
 #include "modules/run_state.hpp"
@@ -43,10 +44,7 @@ TriggerArea* Combiner::ownArea() {
 }
 
 GameObject* Combiner::bodyAtCentre() {
-    TriggerArea* hit = world().physics().overlapPoint(gameObject().position().xy(),
-                                                      static_cast<std::uint32_t>(unitLayer));
-    markerPoint = hit ? hit->gameObject().ref() : ObjectRef{};
-    return hit ? &hit->gameObject() : nullptr;
+    return objectAt(world(), gameObject().position().xy(), unitLayer, &markerPoint);
 }
 
 void Combiner::capture(GameObject& block) {
@@ -108,10 +106,8 @@ void Combiner::Deselect() {
 }
 
 void Combiner::GetCurrent() {
-    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
-                                                       static_cast<std::uint32_t>(grid));
-    markerPoint = cell ? cell->gameObject().ref() : ObjectRef{};
-    if (cell) currentPos = cell->gameObject().position().xy();
+    if (GameObject* cell = cellUnder(world(), gameObject().position().xy(), grid, &markerPoint))
+        currentPos = cell->position().xy();
 }
 
 void Combiner::SetCurrent() {

@@ -3,7 +3,6 @@
 #include "board/board_names.hpp"
 #include "board/cell_state.hpp"
 #include "modules/run_state.hpp"
-#include "platform/physics.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -27,9 +26,7 @@ void Generator::Parametrs(const SidePattern& pattern) {
 
 void Generator::Generate() {
     const Vec3 at = gameObject().position();
-    TriggerArea* hit = world().physics().overlapPoint(at.xy(), static_cast<std::uint32_t>(unitLayer));
-    markerPoint = hit ? hit->gameObject().ref() : ObjectRef{};
-    if (hit || !UnitBPref) return;
+    if (objectAt(world(), at.xy(), unitLayer, &markerPoint) || !UnitBPref) return;
     GameObject& block = scene().instantiate(*UnitBPref, at, 0);
     go = block.ref();
     scene().send(block, "Parametrs", tempStorage2);
@@ -37,7 +34,7 @@ void Generator::Generate() {
 
 void Generator::Init() {
     setShown(world(), blockAnim, false);
-    markCellUsed(world(), gameObject().position().xy(), static_cast<std::uint32_t>(grid));
+    markCellUsed(world(), gameObject().position().xy(), grid);
     Generate();
 }
 

@@ -1,4 +1,5 @@
 #include "cargo/unit_b.hpp"
+#include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
 #include "modules/run_state.hpp"
@@ -38,11 +39,7 @@ void UnitB::Parametrs(const SidePattern& tempStorage) {
 }
 
 void UnitB::SetPos() {
-    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
-                                                       static_cast<std::uint32_t>(grid));
-    markerPoint = cell ? cell->gameObject().ref() : ObjectRef{};
-    if (cell) gameObject().setPosition(cell->gameObject().position());
-    gameObject().setLocalScale({1, 1, 0});
+    snapToCell(world(), gameObject(), grid, {1, 1, 0}, &markerPoint);
 }
 
 void UnitB::BlockAnimOn() { setShown(world(), blockAnim, true); }
@@ -57,8 +54,7 @@ void UnitB::Combine(ObjectRef otherBlock) {
     for (int k = 0; k < 6; ++k) {
         GameObject* m = scene().get(marker[static_cast<std::size_t>(k)]);
         const Vec2 at = m ? m->position().xy() : gameObject().position().xy();
-        TriggerArea* hit = world().physics().overlapPoint(at, static_cast<std::uint32_t>(unitBlayer));
-        markerPoint = hit ? hit->gameObject().ref() : ObjectRef{};
+        GameObject* hit = objectAt(world(), at, unitBlayer, &markerPoint);
         // Exclusive or: a piece that both blocks have on the same edge cancels out.
         if (hit && side(k)) showSide(k, false);
         else if (!hit && side(k)) showSide(k, true);

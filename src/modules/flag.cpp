@@ -1,4 +1,5 @@
 #include "modules/flag.hpp"
+#include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
 #include "platform/world.hpp"
@@ -21,10 +22,7 @@ void Flag::start() {
 }
 
 GameObject* Flag::cellUnder() {
-    TriggerArea* cell = world().physics().overlapPoint(gameObject().position().xy(),
-                                                       static_cast<std::uint32_t>(grid));
-    markerPoint = cell ? cell->gameObject().ref() : ObjectRef{};
-    return cell ? &cell->gameObject() : nullptr;
+    return hm::cellUnder(world(), gameObject().position().xy(), grid, &markerPoint);
 }
 
 void Flag::SetCounter(int c) {

@@ -1,4 +1,5 @@
 #include "modules/module.hpp"
+#include "board/cell_state.hpp"
 
 #include <cmath>
 
@@ -42,14 +43,11 @@ Vec3 Module::worldOf(ObjectRef r) const {
 }
 
 GameObject* Module::cellAt(Vec3 p) const {
-    TriggerArea* a = world().physics().overlapPoint(p.xy(), static_cast<std::uint32_t>(grid));
-    return a ? &a->gameObject() : nullptr;
+    return cellUnder(world(), p.xy(), grid);
 }
 
 GameObject* Module::unitAt(Vec3 p) {
-    TriggerArea* a = world().physics().overlapPoint(p.xy(), static_cast<std::uint32_t>(unitLayer));
-    markerPoint = a ? a->gameObject().ref() : ObjectRef{};
-    return a ? &a->gameObject() : nullptr;
+    return objectAt(world(), p.xy(), unitLayer, &markerPoint);
 }
 
 void Module::setStartAnim(ObjectRef r, bool on) const { hm::setStartAnim(world(), r, on); }
@@ -223,8 +221,7 @@ void Module::SetCurrent() {
 void Module::BlockAnimOn() { setShown(world(), blockAnim, true); }
 
 void Module::SetPos() {
-    if (GameObject* cell = cellAt(gameObject().position())) gameObject().setPosition(cell->position());
-    gameObject().setLocalScale(snapScale());
+    snapToCell(world(), gameObject(), grid, snapScale());
 }
 
 void Module::onTriggerEnter(GameObject& other) {

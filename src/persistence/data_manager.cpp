@@ -70,7 +70,7 @@ std::string DataManager::boardSolutionString() const {
 }
 
 void DataManager::markUsed(GameObject& piece) {
-    markCellUsed(world(), piece.position().xy(), static_cast<std::uint32_t>(grid));
+    markCellUsed(world(), piece.position().xy(), grid);
 }
 
 void DataManager::OpenVersion() {
@@ -79,10 +79,9 @@ void DataManager::OpenVersion() {
     ParsedSolution parsed = parseSolutionString(strToLoad);
     lastSkipped = parsed.skipped;
     for (const auto& p : parsed.problems) debugLog("solution: skipped " + p);
-    PhysicsWorld& physics = world().physics();
     for (const SolutionEntry& e : parsed.entries) {
         const TemplateRef* t = templateFor(e.kind);
-        const bool freeCell = physics.overlapPoint({e.x, e.y}, static_cast<std::uint32_t>(grid2)) != nullptr;
+        const bool freeCell = cellUnder(world(), {e.x, e.y}, grid2) != nullptr;
         if (!freeCell || !t || !*t) {
             ++lastSkipped;
             debugLog("solution: skipped " + e.kind + " at (" + formatStoredFloat(e.x) + ", " +
@@ -117,7 +116,7 @@ void DataManager::DeleteAll() {
     units.insert(units.end(), combiners.begin(), combiners.end());
     for (auto* piece : units) {
         scene().send(*piece, "HideOrder");
-        if (GameObject* cell = markCellFree(world(), piece->position().xy(), static_cast<std::uint32_t>(grid)))
+        if (GameObject* cell = markCellFree(world(), piece->position().xy(), grid))
             tap2 = cell->ref();
         piece->setTag(board::kTagTrash);
         scene().destroy(*piece);
