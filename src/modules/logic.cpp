@@ -100,10 +100,29 @@ void Logic::Finished() {
     finish = true;
 }
 
-void Logic::Play() {
-    if (!anyUnit()) return;
+bool Logic::beginRunCommand(ObjectRef lit1, ObjectRef lit2) {
+    if (!anyUnit()) return false;
     setEditing(false);
-    if (!run_->error) showRunButtons(playActive, stopActive);
+    if (!run_->error) showRunButtons(lit1, lit2);
+    return true;
+}
+
+void Logic::endRunCommand(int mode, const char* sound) {
+    playMode = mode;
+    Init();
+    run_->onTest = true;
+    requestSound(world(), sound);
+}
+
+void Logic::showStopped() {
+    world().time().setTimeScale(1);
+    setLabel(anyUnit() ? " " : "");
+    showIndicators(1, 1);
+    showRunButtons({}, {});
+}
+
+void Logic::Play() {
+    if (!beginRunCommand(playActive, stopActive)) return;
     run_->pauseTime2 = 0.14f;
     run_->speed = 5;
     world().time().setTimeScale(1);
@@ -111,16 +130,11 @@ void Logic::Play() {
         run_->pauseTime = 0.3f;
         finish = true;
     }
-    playMode = 0;
-    Init();
-    run_->onTest = true;
-    requestSound(world(), "PlayButtonPlay");
+    endRunCommand(0, "PlayButtonPlay");
 }
 
 void Logic::SpeedPlay() {
-    if (!anyUnit()) return;
-    setEditing(false);
-    if (!run_->error) showRunButtons(stopActive, playSpeedActive);
+    if (!beginRunCommand(stopActive, playSpeedActive)) return;
     run_->pauseTime2 = 0.08f;
     run_->speed = 10;
     run_->pauseTime = 0.02f;
@@ -143,31 +157,22 @@ void Logic::SpeedPlay() {
         }
     }
     if (playMode == 2 && !run_->onMove) finish = true;
-    playMode = 3;
-    Init();
-    run_->onTest = true;
-    requestSound(world(), "SpeedPlayButtonPlay");
+    endRunCommand(3, "SpeedPlayButtonPlay");
 }
 
 void Logic::PlayStep() {
-    if (!anyUnit()) return;
-    setEditing(false);
-    if (!run_->error) showRunButtons(stopActive, playStepActive);
+    if (!beginRunCommand(stopActive, playStepActive)) return;
     run_->pauseTime2 = 0;
     run_->speed = 5;
     run_->pauseTime = 0;
     world().time().setTimeScale(1);
     if (s == 1 && !run_->onMove) finish = true;
     if (playMode == 0) s = 0;
-    playMode = 1;
-    Init();
-    run_->onTest = true;
-    requestSound(world(), "StepPlayButtonPlay");
+    endRunCommand(1, "StepPlayButtonPlay");
 }
 
 void Logic::Stop() {
-    world().time().setTimeScale(1);
-    setLabel(anyUnit() ? " " : "");
+    showStopped();
     init = false;
     finish = false;
     step = 0;
@@ -175,13 +180,10 @@ void Logic::Stop() {
     playMode = 5;
     stop = true;
     p = 1;
-    showIndicators(1, 1);
-    showRunButtons({}, {});
 }
 
 void Logic::TutorialStop() {
-    world().time().setTimeScale(1);
-    setLabel(anyUnit() ? " " : "");
+    showStopped();
     finish = false;
     init = false;
     run_->error = false;
@@ -189,8 +191,6 @@ void Logic::TutorialStop() {
     step = 0;
     s = 0;
     p = 1;
-    showIndicators(1, 1);
-    showRunButtons({}, {});
     scene().sendToTag(board::kTagBar, "Reset");
     run_->onTest = false;
     run_->complete = false;

@@ -56,6 +56,12 @@ public:
 
 private:
     bool anyUnit() const;
+    // What the three run commands share: nothing happens without modules; editing goes off and
+    // the command's button lights; at the end the order is built and the button sounds.
+    bool beginRunCommand(ObjectRef lit1, ObjectRef lit2);
+    void endRunCommand(int mode, const char* sound);
+    // The look of a stopped machine: normal speed, empty step label, phase 1, no button lit.
+    void showStopped();
     void setEditing(bool on);
     void showStepNumber();
     void setLabel(const std::string& t);
