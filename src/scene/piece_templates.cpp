@@ -293,6 +293,16 @@ ModuleParts moduleBody(GameObject& o, Color body) {
     return parts;
 }
 
+// A module of the kind on the shared body, its highlights handed to the kind behaviour.
+template <class Kind>
+Kind& addModule(GameObject& o, Color body) {
+    const ModuleParts parts = moduleBody(o, body);
+    auto& kind = o.add<Kind>();
+    kind.selection = parts.selection;
+    kind.blockAnim = parts.blockAnim;
+    return kind;
+}
+
 ObjectRef markerPoint(GameObject& o, const char* name, Vec2 at) {
     GameObject& m = child(o, name, at);
     switchedHighlight(m, "ring", palette::kMarkerHighlight, 1.05f);
@@ -301,10 +311,7 @@ ObjectRef markerPoint(GameObject& o, const char* name, Vec2 at) {
 
 TemplateRef makePushPull() {
     return std::make_shared<Template>(Template{"PushPull", [](GameObject& o) {
-        ModuleParts parts = moduleBody(o, palette::kPushPull);
-        auto& pp = o.add<PushPull>();
-        pp.selection = parts.selection;
-        pp.blockAnim = parts.blockAnim;
+        auto& pp = addModule<PushPull>(o, palette::kPushPull);
         pp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
         pp.marker2 = markerPoint(o, "marker2", {0, 2 * board::kCellStep});
         GameObject& pushArrow = child(o, "pushArrow", {0, 0.04f});
@@ -338,10 +345,7 @@ void mark(GameObject& parent, const char* shape, Vec2 at, float rot, Vec2 size) 
 // Shifts the whole line ahead: two chevrons, pointing forward for push and back for pull.
 TemplateRef makeMover() {
     return std::make_shared<Template>(Template{"Mover", [](GameObject& o) {
-        ModuleParts parts = moduleBody(o, palette::kMover);
-        auto& mv = o.add<Mover>();
-        mv.selection = parts.selection;
-        mv.blockAnim = parts.blockAnim;
+        auto& mv = addModule<Mover>(o, palette::kMover);
         // The carriers stay bare: whatever is attached to them is let go when a move ends.
         GameObject& pushCarrier = child(o, "pushMarker", {0, board::kCellStep});
         GameObject& pullCarrier = child(o, "pullMarker", {0, 2 * board::kCellStep});
@@ -378,10 +382,7 @@ TemplateRef makeMover() {
 // will go.
 TemplateRef makeRotator() {
     return std::make_shared<Template>(Template{"Rotator", [](GameObject& o) {
-        ModuleParts parts = moduleBody(o, palette::kRotator);
-        auto& r = o.add<Rotator>();
-        r.selection = parts.selection;
-        r.blockAnim = parts.blockAnim;
+        auto& r = addModule<Rotator>(o, palette::kRotator);
         r.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
         GameObject& sense = child(o, "marker2");
         sprite(sense, "arcArrowCW", palette::kModuleMark, {0.78f, 0.78f}, "ModuleLayer", 1);
@@ -401,10 +402,7 @@ TemplateRef makeRotator() {
 // counter-clockwise, so the small circular arrow sits on the side that acts.
 TemplateRef makeSpinner() {
     return std::make_shared<Template>(Template{"Spinner", [](GameObject& o) {
-        ModuleParts parts = moduleBody(o, palette::kSpinner);
-        auto& sp = o.add<Spinner>();
-        sp.selection = parts.selection;
-        sp.blockAnim = parts.blockAnim;
+        auto& sp = addModule<Spinner>(o, palette::kSpinner);
         sp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
         sp.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
         GameObject& pushArrow = indicator(o, "pushArrow", true);
@@ -420,10 +418,7 @@ TemplateRef makeSpinner() {
 // direction indicator.
 TemplateRef makeSwitcher() {
     return std::make_shared<Template>(Template{"Switcher", [](GameObject& o) {
-        ModuleParts parts = moduleBody(o, palette::kSwitcher);
-        auto& sw = o.add<Switcher>();
-        sw.selection = parts.selection;
-        sw.blockAnim = parts.blockAnim;
+        auto& sw = addModule<Switcher>(o, palette::kSwitcher);
         sw.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
         sw.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
         GameObject& symbol = child(o, "symbol");
