@@ -11,8 +11,11 @@ void Mover::update() {
 }
 
 // Marks the board cells of the line it would gather now, so the player sees what it will
-// shift; it can be moved or turned during a run, so this is kept up to date every frame.
+// shift; it can be moved or turned during a run, so this follows it.
 void Mover::showReach() {
+    const ReachKey now{gameObject().position(), gameObject().rotation(), push, true};
+    if (now == reachShown_) return;
+    reachShown_ = now;
     auto mark = [&](ObjectRef probe, bool inReach) {
         GameObject* p = object(probe);
         GameObject* dot = p ? p->child("reach") : nullptr;

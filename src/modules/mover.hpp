@@ -35,6 +35,17 @@ class Mover : public Module {
     ObjectRef movingCarrier() const { return push ? pushMarker : pullMarker; }
     ObjectRef otherCarrier() const { return push ? pullMarker : pushMarker; }
     void showReach();
+
+    // What the reach marks were last worked out for; they only change when the module moves,
+    // turns or switches, not every frame.
+    struct ReachKey {
+        Vec3 position{};
+        float rotation = 0;
+        bool push = true;
+        bool valid = false;
+        friend bool operator==(const ReachKey&, const ReachKey&) = default;
+    };
+    ReachKey reachShown_;
 };
 
 }  // namespace hm
