@@ -58,13 +58,6 @@ std::unique_ptr<SqliteSettingsStore> openProfileStore(const std::string& dir) {
     return std::make_unique<SqliteSettingsStore>(folder / SqliteSettingsStore::kFileName);
 }
 
-std::span<const int> unlockCounts(const std::vector<int>& perLevel, std::vector<int>& storage) {
-    // The rule takes a prefix of known counts; a level without a file can only be shown solved.
-    storage.clear();
-    for (int c : perLevel) storage.push_back(c < 0 ? 1000 : c);
-    return storage;
-}
-
 std::string progressReport(const Progress& p, const SettingsStore& store, bool json) {
     auto versions = [&](int level) {
         const ParsedRecord r = parseLevelRecord(store.getString(levelRecordKey(level), kEmptyRecord));

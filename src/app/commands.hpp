@@ -37,9 +37,6 @@ struct VerifyRow {
 // The player's store: in DIR, or the default profile folder when DIR is empty.
 std::unique_ptr<class SqliteSettingsStore> openProfileStore(const std::string& dir);
 
-// Unlock counts for the progress rule: levels without a level file (-1) get none.
-std::span<const int> unlockCounts(const std::vector<int>& perLevel, std::vector<int>& storage);
-
 // The progress table (or JSON): per level the best score, whether it is verified and open,
 // which versions hold an arrangement; then the verified total and the solved count.
 std::string progressReport(const struct Progress& p, const class SettingsStore& store, bool json);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 #include "app/commands.hpp"
 #include "app/viewer.hpp"
@@ -141,11 +142,11 @@ int main(int argc, char** argv) {
             auto store = openProfileStore(profileDir);
             const auto data = findDataDir(dataDir);
             const IntegrityKey key = loadGameConfig(data / "settings.json").integrityKey();
-            std::vector<int> unlock(121, -1);
+            // A level without a file can only be shown solved, never opened by the unlock rule.
+            std::vector<int> unlock(121, std::numeric_limits<int>::max());
             for (int n = 1; n <= 121; ++n)
                 if (std::filesystem::exists(levelFilePath(data, n))) unlock[n - 1] = loadLevel({n, "", dataDir}).unlock;
-            std::vector<int> known;
-            const Progress p = evaluateProgress(*store, key, unlockCounts(unlock, known));
+            const Progress p = evaluateProgress(*store, key, unlock);
             std::cout << progressReport(p, *store, progressJson);
             return kExitOk;
         }
