@@ -345,7 +345,6 @@ void Scene::removeDestroyed() {
             if (a->isLive()) world_->physics().remove(*a);
         if (o->tag_ != 0) std::erase(byTag_[o->tag_], o);
         if (o->parent_ && o->parent_->destroyMark_ == 0) std::erase(o->parent_->children_, o);
-        std::erase(startQueue_, static_cast<Behaviour*>(nullptr));
         for (auto* b : o->behaviours_) std::erase(startQueue_, b);
     }
     std::erase_if(order_, [](GameObject* o) { return o->destroyMark_ != 0; });
