@@ -20,11 +20,12 @@ struct Recorder : Behaviour {
     std::vector<std::string>* log = nullptr;
     std::string id;
     int value = 0;
-    void awake() override {
-        on("Ping", &Recorder::Ping);
-        on("SetValue", &Recorder::SetValue);
-        rec("awake");
+    const MessageTable* messages() const override {
+        static const MessageTable table =
+            MessageTable::of<Recorder>({{"Ping", &Recorder::Ping}, {"SetValue", &Recorder::SetValue}});
+        return &table;
     }
+    void awake() override { rec("awake"); }
     void onEnable() override { rec("enable"); }
     void start() override { rec("start"); }
     void update() override { rec("update"); }
@@ -112,7 +113,10 @@ TEST(Scene, SendToTagSkipsObjectsDestroyedEarlierInTheSameLoop) {
     std::vector<std::string> log;
     struct Killer : Behaviour {
         ObjectRef victim;
-        void awake() override { on("Ping", &Killer::Ping); }
+        const MessageTable* messages() const override {
+            static const MessageTable table = MessageTable::of<Killer>({{"Ping", &Killer::Ping}});
+            return &table;
+        }
         void Ping() { scene().destroy(victim); }
     };
     Template killerT{"killer", [](GameObject& o) {

@@ -55,14 +55,22 @@ inline int stepUntil(GameSession& s, const std::function<bool()>& done, int maxF
 }
 
 // Listens for named messages on the object it is added to; runs after the object's own handlers.
+// Game classes share one table per class; a spy's names are its own, so it keeps a table of its
+// own.
 struct Spy : Behaviour {
     Spy(std::vector<std::string> names, std::function<void(const std::string&)> fn)
-        : names_(std::move(names)), fn_(std::move(fn)) {}
-    void awake() override {
-        for (const auto& n : names_) onMessage(n, [this, n](Behaviour&, const Arg&) { fn_(n); });
+        : fn_(std::move(fn)), table_(nullptr, entries(names)) {}
+    const MessageTable* messages() const override { return &table_; }
+
+private:
+    static std::vector<MessageTable::Entry> entries(const std::vector<std::string>& names) {
+        std::vector<MessageTable::Entry> out;
+        for (const auto& n : names)
+            out.push_back({internName(n), [n](Behaviour& self, const Arg&) { static_cast<Spy&>(self).fn_(n); }});
+        return out;
     }
-    std::vector<std::string> names_;
     std::function<void(const std::string&)> fn_;
+    MessageTable table_;
 };
 
 // The solution-string entry of a PushPull on lattice cell c.

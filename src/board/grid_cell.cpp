@@ -9,8 +9,14 @@ namespace hm {
 
 void GridCell::awake() {
     if (GameObject* d = scene().get(orderDigit)) text = d->get<TextLabel>();
-    on("ShowDigits", &GridCell::ShowDigits);
-    on("HideDigits", &GridCell::HideDigits);
+}
+
+const MessageTable* GridCell::messages() const {
+    static const MessageTable table = MessageTable::of<GridCell>({
+        {"ShowDigits", &GridCell::ShowDigits},
+        {"HideDigits", &GridCell::HideDigits},
+    });
+    return &table;
 }
 
 void GridCell::ShowDigits(int d) {

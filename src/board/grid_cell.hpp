@@ -15,6 +15,7 @@ public:
     ObjectRef backing;  // shown behind the digit while there is one
 
     void awake() override;
+    const MessageTable* messages() const override;
     void ShowDigits(int d);
     void HideDigits();
 };

@@ -14,11 +14,17 @@ void CollectAnimation::DestroyAnim() { scene().destroy(gameObject()); }
 
 void Collector::awake() {
     if (GameObject* d = scene().get(counterDigits)) text = d->get<TextLabel>();
-    on("Parametrs", &Collector::Parametrs);
-    on("SetCounter", &Collector::SetCounter);
-    on("Collect", &Collector::Collect);
-    on("Init", &Collector::Init);
-    on("BlockAnimOn", &Collector::BlockAnimOn);
+}
+
+const MessageTable* Collector::messages() const {
+    static const MessageTable table = MessageTable::of<Collector>({
+        {"Parametrs", &Collector::Parametrs},
+        {"SetCounter", &Collector::SetCounter},
+        {"Collect", &Collector::Collect},
+        {"Init", &Collector::Init},
+        {"BlockAnimOn", &Collector::BlockAnimOn},
+    });
+    return &table;
 }
 
 void Collector::start() { showLabel(); }

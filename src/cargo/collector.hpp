@@ -34,6 +34,7 @@ public:
     int accepted = 0;
 
     void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
     void onTriggerEnter(GameObject& other) override;
 
@@ -52,7 +53,11 @@ private:
 // The short-lived flash where a block was accepted; its animation removes it at the end.
 class CollectAnimation : public Behaviour {
 public:
-    void awake() override { on("DestroyAnim", &CollectAnimation::DestroyAnim); }
+    const MessageTable* messages() const override {
+        static const MessageTable table =
+            MessageTable::of<CollectAnimation>({{"DestroyAnim", &CollectAnimation::DestroyAnim}});
+        return &table;
+    }
     void DestroyAnim();
 };
 

@@ -25,12 +25,18 @@ void setAreas(GameObject& o, bool on) {
 
 void Combiner::awake() {
     if (GameObject* s = scene().get(selection)) anim = s->getInChildren<Animator>();
-    on("Check", &Combiner::Check);
-    on("Init", &Combiner::Init);
-    on("Select", &Combiner::Select);
-    on("Deselect", &Combiner::Deselect);
-    on("GetCurrent", &Combiner::GetCurrent);
-    on("SetCurrent", &Combiner::SetCurrent);
+}
+
+const MessageTable* Combiner::messages() const {
+    static const MessageTable table = MessageTable::of<Combiner>({
+        {"Check", &Combiner::Check},
+        {"Init", &Combiner::Init},
+        {"Select", &Combiner::Select},
+        {"Deselect", &Combiner::Deselect},
+        {"GetCurrent", &Combiner::GetCurrent},
+        {"SetCurrent", &Combiner::SetCurrent},
+    });
+    return &table;
 }
 
 void Combiner::start() {

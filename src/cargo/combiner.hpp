@@ -31,6 +31,7 @@ class Combiner : public Behaviour {
     ObjectRef holdMark;
 
     void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
 
     void Check();

@@ -6,9 +6,12 @@
 
 namespace hm {
 
-void CombinerCollider::awake() {
-    on("Init", &CombinerCollider::Init);
-    on("BlockAnimOn", &CombinerCollider::BlockAnimOn);
+const MessageTable* CombinerCollider::messages() const {
+    static const MessageTable table = MessageTable::of<CombinerCollider>({
+        {"Init", &CombinerCollider::Init},
+        {"BlockAnimOn", &CombinerCollider::BlockAnimOn},
+    });
+    return &table;
 }
 
 void CombinerCollider::Init() {

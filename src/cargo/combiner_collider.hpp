@@ -11,7 +11,7 @@ class CombinerCollider : public Behaviour {
   public:
     ObjectRef blockAnim;
 
-    void awake() override;
+    const MessageTable* messages() const override;
     void onTriggerEnter(GameObject& other) override;
 
     void Init();

@@ -7,11 +7,14 @@
 
 namespace hm {
 
-void Generator::awake() {
-    on("Parametrs", &Generator::Parametrs);
-    on("Generate", &Generator::Generate);
-    on("Init", &Generator::Init);
-    on("BlockAnimOn", &Generator::BlockAnimOn);
+const MessageTable* Generator::messages() const {
+    static const MessageTable table = MessageTable::of<Generator>({
+        {"Parametrs", &Generator::Parametrs},
+        {"Generate", &Generator::Generate},
+        {"Init", &Generator::Init},
+        {"BlockAnimOn", &Generator::BlockAnimOn},
+    });
+    return &table;
 }
 
 void Generator::Parametrs(const SidePattern& pattern) {

@@ -23,7 +23,7 @@ public:
     ObjectRef go;
     TemplateRef UnitBPref;
 
-    void awake() override;
+    const MessageTable* messages() const override;
     void onTriggerEnter(GameObject& other) override;
 
     void Parametrs(const SidePattern& pattern);

@@ -8,12 +8,15 @@
 
 namespace hm {
 
-void UnitB::awake() {
-    on("Parametrs", &UnitB::Parametrs);
-    on("SetPos", &UnitB::SetPos);
-    on("SetOrder", &UnitB::SetOrder);
-    on("BlockAnimOn", &UnitB::BlockAnimOn);
-    on("Combine", &UnitB::Combine);
+const MessageTable* UnitB::messages() const {
+    static const MessageTable table = MessageTable::of<UnitB>({
+        {"Parametrs", &UnitB::Parametrs},
+        {"SetPos", &UnitB::SetPos},
+        {"SetOrder", &UnitB::SetOrder},
+        {"BlockAnimOn", &UnitB::BlockAnimOn},
+        {"Combine", &UnitB::Combine},
+    });
+    return &table;
 }
 
 bool& UnitB::side(int k) {

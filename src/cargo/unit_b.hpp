@@ -21,7 +21,7 @@ public:
     bool m1 = false, m2 = false, m3 = false, m4 = false, m5 = false, m6 = false;
     ObjectRef blockAnim;
 
-    void awake() override;
+    const MessageTable* messages() const override;
     void onTriggerEnter(GameObject& other) override;
 
     void Parametrs(const SidePattern& tempStorage);

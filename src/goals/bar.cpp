@@ -8,13 +8,16 @@
 
 namespace hm {
 
-void Bar::awake() {
-    on("Collect1", &Bar::Collect1);
-    on("Collect2", &Bar::Collect2);
-    on("Collect3", &Bar::Collect3);
-    on("Check", &Bar::Check);
-    on("Reset", &Bar::Reset);
-    on("FinishLevel", &Bar::FinishLevel);
+const MessageTable* Bar::messages() const {
+    static const MessageTable table = MessageTable::of<Bar>({
+        {"Collect1", &Bar::Collect1},
+        {"Collect2", &Bar::Collect2},
+        {"Collect3", &Bar::Collect3},
+        {"Check", &Bar::Check},
+        {"Reset", &Bar::Reset},
+        {"FinishLevel", &Bar::FinishLevel},
+    });
+    return &table;
 }
 
 void Bar::countBars() {

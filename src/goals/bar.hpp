@@ -23,7 +23,7 @@ public:
     ObjectRef UnitMenu, PlayMenu, Icons;
     Animator *anim1 = nullptr, *anim2 = nullptr;
 
-    void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
 
     void Collect1() { collect(counter1, sr1); }

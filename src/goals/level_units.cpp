@@ -10,7 +10,13 @@ namespace hm {
 
 void LevelUnits::awake() {
     if (GameObject* t = scene().get(unitsText)) text1 = t->get<TextLabel>();
-    on("Check", &LevelUnits::Check);
+}
+
+const MessageTable* LevelUnits::messages() const {
+    static const MessageTable table = MessageTable::of<LevelUnits>({
+        {"Check", &LevelUnits::Check},
+    });
+    return &table;
 }
 
 void LevelUnits::show(int v) {

@@ -16,6 +16,7 @@ public:
     int currentUnits = 0;
 
     void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
     void Check();
 

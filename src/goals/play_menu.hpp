@@ -14,7 +14,10 @@ public:
     ObjectRef Bar1, Bar2, Bar3;
     std::vector<ObjectRef> collectors;
 
-    void awake() override { on("Init", &PlayMenu::Init); }
+    const MessageTable* messages() const override {
+        static const MessageTable table = MessageTable::of<PlayMenu>({{"Init", &PlayMenu::Init}});
+        return &table;
+    }
     void Init();
 };
 

@@ -6,14 +6,17 @@
 
 namespace hm {
 
-void Flag::awake() {
-    on("SetCounter", &Flag::SetCounter);
-    on("SetOrder", &Flag::SetOrder);
-    on("HideOrder", &Flag::HideOrder);
-    on("PM", &Flag::PM);
-    on("Load", &Flag::Load);
-    on("SelectFlag", &Flag::SelectFlag);
-    on("DeselectFlag", &Flag::DeselectFlag);
+const MessageTable* Flag::messages() const {
+    static const MessageTable table = MessageTable::of<Flag>({
+        {"SetCounter", &Flag::SetCounter},
+        {"SetOrder", &Flag::SetOrder},
+        {"HideOrder", &Flag::HideOrder},
+        {"PM", &Flag::PM},
+        {"Load", &Flag::Load},
+        {"SelectFlag", &Flag::SelectFlag},
+        {"DeselectFlag", &Flag::DeselectFlag},
+    });
+    return &table;
 }
 
 void Flag::start() {

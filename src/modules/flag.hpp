@@ -17,7 +17,7 @@ public:
     int counter2 = 0;  // nonzero: the piece stands outside the order and takes number 0
     bool isLoad = false;
 
-    void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
 
     void SetCounter(int c);

@@ -17,12 +17,18 @@ void Logic::awake() {
     run_ = &runState(world());
     p = 1;
     if (GameObject* o = scene().get(orderDigits)) text = o->get<TextLabel>();
-    on("Play", &Logic::Play);
-    on("SpeedPlay", &Logic::SpeedPlay);
-    on("PlayStep", &Logic::PlayStep);
-    on("Stop", &Logic::Stop);
-    on("TutorialStop", &Logic::TutorialStop);
-    on("Finished", &Logic::Finished);
+}
+
+const MessageTable* Logic::messages() const {
+    static const MessageTable table = MessageTable::of<Logic>({
+        {"Play", &Logic::Play},
+        {"SpeedPlay", &Logic::SpeedPlay},
+        {"PlayStep", &Logic::PlayStep},
+        {"Stop", &Logic::Stop},
+        {"TutorialStop", &Logic::TutorialStop},
+        {"Finished", &Logic::Finished},
+    });
+    return &table;
 }
 
 void Logic::start() { setLabel(""); }

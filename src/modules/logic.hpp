@@ -36,6 +36,7 @@ public:
     std::vector<Behaviour*> editing;
 
     void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
     void update() override;
 

@@ -18,16 +18,22 @@ bool Module::isOrientationStep(float d) {
 
 void Module::awake() {
     run_ = &runState(world());
-    on("Select", &Module::Select);
-    on("Deselect", &Module::Deselect);
-    on("Switch", &Module::Switch);
-    on("Switch2", &Module::Switch2);
-    on("PhaseMode", &Module::PhaseMode);
-    on("Activate", &Module::Activate);
-    on("GetCurrent", &Module::GetCurrent);
-    on("SetCurrent", &Module::SetCurrent);
-    on("BlockAnimOn", &Module::BlockAnimOn);
-    on("SetPos", &Module::SetPos);
+}
+
+const MessageTable* Module::messages() const {
+    static const MessageTable table = MessageTable::of<Module>({
+        {"Select", &Module::Select},
+        {"Deselect", &Module::Deselect},
+        {"Switch", &Module::Switch},
+        {"Switch2", &Module::Switch2},
+        {"PhaseMode", &Module::PhaseMode},
+        {"Activate", &Module::Activate},
+        {"GetCurrent", &Module::GetCurrent},
+        {"SetCurrent", &Module::SetCurrent},
+        {"BlockAnimOn", &Module::BlockAnimOn},
+        {"SetPos", &Module::SetPos},
+    });
+    return &table;
 }
 
 void Module::start() {

@@ -44,6 +44,7 @@ public:
     bool playSound = true;
 
     void awake() override;
+    const MessageTable* messages() const override;
     void start() override;
     void update() override;
     void onTriggerEnter(GameObject& other) override;

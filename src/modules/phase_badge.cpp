@@ -7,7 +7,13 @@ namespace hm {
 
 void PhaseBadge::awake() {
     if (GameObject* l = scene().get(label)) text_ = l->get<TextLabel>();
-    on("PM", &PhaseBadge::PM);
+}
+
+const MessageTable* PhaseBadge::messages() const {
+    static const MessageTable table = MessageTable::of<PhaseBadge>({
+        {"PM", &PhaseBadge::PM},
+    });
+    return &table;
 }
 
 void PhaseBadge::update() {

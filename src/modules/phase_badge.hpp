@@ -17,6 +17,7 @@ class PhaseBadge : public Behaviour {
     Vec2 offset{-0.46f, 0.27f};  // from the module's centre, in board terms
 
     void awake() override;
+    const MessageTable* messages() const override;
     void update() override;
 
     void PM(int mode);

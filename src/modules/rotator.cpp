@@ -8,13 +8,16 @@
 
 namespace hm {
 
-void Rotator::awake() {
-    Module::awake();
+const MessageTable* Rotator::messages() const {
     // The sense picture follows the switch wherever the indicators do, so a board that has just
-    // been loaded or reset shows the right sweep before anything is selected.
-    for (const char* message : {"GetCurrent", "SetCurrent", "Switch", "Switch2"})
-        onMessage(message,
-                  [](Behaviour& self, const Arg&) { static_cast<Rotator&>(self).showSense(); });
+    // been loaded or reset shows the right sweep before anything is selected. The contract's own
+    // handlers run first.
+    auto showSense = [](Rotator& r) { r.showSense(); };
+    static const MessageTable table = MessageTable::of<Rotator>(
+        {{"GetCurrent", showSense}, {"SetCurrent", showSense}, {"Switch", showSense},
+         {"Switch2", showSense}},
+        Module::messages());
+    return &table;
 }
 
 void Rotator::showSense() {

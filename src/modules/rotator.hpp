@@ -14,7 +14,7 @@ class Rotator : public Module {
     // turning sense; markerGizmo, at the centre, carries the swept piece.
     ObjectRef markerGizmo;
 
-    void awake() override;
+    const MessageTable* messages() const override;
 
   protected:
     void captureMarkers() override {}

@@ -13,16 +13,19 @@
 
 namespace hm {
 
-void DataManager::awake() {
-    on("Save", &DataManager::Save);
-    on("OpenVersion", &DataManager::OpenVersion);
-    on("DeleteAll", &DataManager::DeleteAll);
-    on("CopyPaste", &DataManager::CopyPaste);
-    on("ShowA", &DataManager::ShowA);
-    on("ShowB", &DataManager::ShowB);
-    on("ShowC", &DataManager::ShowC);
-    on("LoadLevel", &DataManager::LoadLevel);
-    on("SaveLevel", &DataManager::SaveLevel);
+const MessageTable* DataManager::messages() const {
+    static const MessageTable table = MessageTable::of<DataManager>({
+        {"Save", &DataManager::Save},
+        {"OpenVersion", &DataManager::OpenVersion},
+        {"DeleteAll", &DataManager::DeleteAll},
+        {"CopyPaste", &DataManager::CopyPaste},
+        {"ShowA", &DataManager::ShowA},
+        {"ShowB", &DataManager::ShowB},
+        {"ShowC", &DataManager::ShowC},
+        {"LoadLevel", &DataManager::LoadLevel},
+        {"SaveLevel", &DataManager::SaveLevel},
+    });
+    return &table;
 }
 
 const TemplateRef* DataManager::templateFor(const std::string& kind) const {

@@ -36,7 +36,7 @@ public:
     // Why the last LoadLevel built no board, "" when it did.
     std::string loadError;
 
-    void awake() override;
+    const MessageTable* messages() const override;
     // First start: every level gets its record and cloud arrival flag, then the store is saved.
     void start() override;
 

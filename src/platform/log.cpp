@@ -1,6 +1,9 @@
 #include "platform/log.hpp"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace hm {
@@ -9,9 +12,17 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+std::atomic<LogLevel>& lowest() {
+    static std::atomic<LogLevel> level{[] {
+        const char* env = std::getenv("HEXMACHINA_LOG");
+        return env && std::strcmp(env, "debug") == 0 ? LogLevel::Debug : LogLevel::Info;
+    }()};
+    return level;
+}
 }  // namespace
 
-void debugLog(std::string_view message) {
+void log(LogLevel level, std::string_view message) {
+    if (level < lowest().load(std::memory_order_relaxed)) return;
     if (sink()) {
         sink()(message);
         return;
@@ -20,5 +31,7 @@ void debugLog(std::string_view message) {
 }
 
 LogSink setLogSink(LogSink s) { return std::exchange(sink(), std::move(s)); }
+
+LogLevel setLogLevel(LogLevel level) { return lowest().exchange(level); }
 
 }  // namespace hm

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
 
@@ -18,14 +19,13 @@ void Component::setEnabled(bool on) {
 }
 
 bool Behaviour::receive(NameId message, const Arg& arg) {
-    bool any = false;
-    // Index loop: a handler may register nothing new, but must not invalidate us mid-way.
-    for (std::size_t i = 0; i < handlers_.size(); ++i) {
-        if (handlers_[i].id != message) continue;
-        any = true;
-        handlers_[i].fn(*this, arg);
-    }
-    return any;
+    const MessageTable* table = messages();
+    return table && table->dispatch(*this, message, arg);
+}
+
+bool Behaviour::answers(NameId message) const {
+    const MessageTable* table = messages();
+    return table && table->answers(message);
 }
 
 void Behaviour::onEnabledChanged() { scene().behaviourEnabledChanged(*this); }
@@ -236,13 +236,46 @@ GameObject* Scene::find(std::string_view name) const {
     return nullptr;
 }
 
-void Scene::send(GameObject& obj, NameId message, const Arg& arg) {
-    if (!obj.activeInHierarchy_) return;
+bool Scene::deliver(GameObject& obj, NameId message, const Arg& arg) {
+    bool answered = false;
     const ObjectRef self = obj.ref();
     for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
-        obj.behaviours_[i]->receive(message, arg);
-        if (!get(self) || !obj.activeInHierarchy_) return;
+        answered = obj.behaviours_[i]->receive(message, arg) || answered;
+        if (!get(self) || !obj.activeInHierarchy_) break;
     }
+    return answered;
+}
+
+bool Scene::answers(const GameObject& obj, NameId message) const {
+    for (const Behaviour* b : obj.behaviours_)
+        if (b->answers(message)) return true;
+    return false;
+}
+
+bool Scene::answers(const GameObject& obj, std::string_view message) const {
+    return answers(obj, internName(message));
+}
+
+void Scene::noteUnanswered(NameId message) {
+    // Sending a name nobody answers is allowed (the game relies on it), but a misspelt name would
+    // otherwise fail without a trace.
+    if (unanswered_.insert(message).second)
+        log(LogLevel::Debug, "message \"" + nameOf(message) + "\" was sent and nothing answered it");
+}
+
+void Scene::tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
+                    bool answered) {
+    const SentMessage m{kind, target.ref(), target.name(), nameOf(message), arg, answered,
+                        world_->frameCount()};
+    // Copy: a tap may remove itself (or another) while it looks.
+    const auto taps = taps_;
+    for (const auto& [id, fn] : taps) fn(m);
+}
+
+void Scene::send(GameObject& obj, NameId message, const Arg& arg) {
+    if (!obj.activeInHierarchy_) return;
+    if (!taps_.empty()) tapSend(SentMessage::Kind::Send, obj, message, arg, answers(obj, message));
+    if (!deliver(obj, message, arg)) noteUnanswered(message);
 }
 
 void Scene::send(GameObject& obj, std::string_view message, const Arg& arg) {
@@ -250,21 +283,27 @@ void Scene::send(GameObject& obj, std::string_view message, const Arg& arg) {
 }
 
 void Scene::send(ObjectRef ref, std::string_view message, const Arg& arg) {
-    if (GameObject* o = get(ref)) send(*o, internName(message), arg);
+    if (GameObject* o = get(ref)) send(*o, message, arg);
 }
 
 void Scene::broadcast(GameObject& obj, std::string_view message, const Arg& arg) {
     const NameId id = internName(message);
     std::vector<ObjectRef> targets;
     std::vector<GameObject*> stack{&obj};
+    bool anyAnswers = false;
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         targets.push_back(o->ref());
+        anyAnswers = anyAnswers || (o->activeInHierarchy_ && answers(*o, id));
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
+    if (!obj.activeInHierarchy_) return;
+    // A broadcast is answered when anything below answers it; most of a subtree never does.
+    if (!taps_.empty()) tapSend(SentMessage::Kind::Broadcast, obj, id, arg, anyAnswers);
+    if (!anyAnswers) noteUnanswered(id);
     for (auto r : targets)
-        if (GameObject* o = get(r)) send(*o, id, arg);
+        if (GameObject* o = get(r); o && o->activeInHierarchy_) deliver(*o, id, arg);
 }
 
 bool Scene::isSkippable(const GameObject& obj, std::uint64_t snapshotMark) const {
@@ -282,6 +321,24 @@ void Scene::sendToTag(std::string_view tag, std::string_view message, const Arg&
         send(*o, id, arg);
     }
 }
+
+int Scene::addTap(MessageTapFn fn) {
+    const int id = nextTapId_++;
+    taps_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Scene::removeTap(int id) {
+    std::erase_if(taps_, [id](const auto& t) { return t.first == id; });
+}
+
+std::vector<std::string> Scene::unansweredNames() const {
+    std::vector<std::string> out;
+    for (NameId id : unanswered_) out.push_back(nameOf(id));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 
 void Scene::runStarts() {
     if (building_ == 0 && !pendingLive_.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/arg.hpp"
@@ -13,6 +14,20 @@
 namespace hm {
 
 class World;
+
+// One named message as a tap sees it, before it is delivered. A broadcast is one entry for its
+// root, answered when anything below answers; a send to a tag is one entry per object reached.
+struct SentMessage {
+    enum class Kind { Send, Broadcast };
+    Kind kind = Kind::Send;
+    ObjectRef target;
+    std::string targetName;
+    std::string message;
+    Arg arg;
+    bool answered = false;
+    long long frame = 0;
+};
+using MessageTapFn = std::function<void(const SentMessage&)>;
 
 // A piece template: builds an object's components and children. Templates refer to each other
 // through TemplateRef, as a board builder refers to the cell piece it stamps out.
@@ -63,6 +78,17 @@ public:
     // Every object carrying the tag, in creation order, over a snapshot of the search.
     void sendToTag(std::string_view tag, std::string_view message, const Arg& arg = {});
 
+    // Whether any behaviour of the object has an operation of that name (enabled or not).
+    bool answers(const GameObject& obj, NameId message) const;
+    bool answers(const GameObject& obj, std::string_view message) const;
+
+    // Taps see every send in the order sent, nested sends after the send that caused them.
+    // MessageTap (message_tap.hpp) is the usual way to hold one.
+    int addTap(MessageTapFn fn);
+    void removeTap(int id);
+    // Names sent so far that reached an active object and that nothing answered, sorted.
+    std::vector<std::string> unansweredNames() const;
+
     // Frame phases, driven by World::step.
     void runStarts();
     void runUpdates();
@@ -78,6 +104,10 @@ private:
     friend class Behaviour;
 
     GameObject& createObject(std::string name, GameObject* parent);
+    bool deliver(GameObject& obj, NameId message, const Arg& arg);
+    void noteUnanswered(NameId message);
+    void tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
+                 bool answered);
     void makeLive(GameObject& obj);
     void retag(GameObject& obj, NameId oldTag, NameId newTag);
     void behaviourEnabledChanged(Behaviour& b);
@@ -103,6 +133,9 @@ private:
     std::uint64_t destroySerial_ = 0;
     int building_ = 0;
     std::vector<GameObject*> pendingLive_;
+    std::vector<std::pair<int, MessageTapFn>> taps_;
+    int nextTapId_ = 1;
+    std::unordered_set<NameId> unanswered_;
 };
 
 }  // namespace hm

@@ -12,13 +12,18 @@ constexpr const char* kRequests[] = {
     "TransitionPlay",   "pModePlay",       "tapPlay",            "tapStepPlay"};
 }  // namespace
 
-void SoundManager::awake() {
-    for (const char* r : kRequests) {
-        const std::string name = r;
-        onMessage(name, [name](Behaviour& self, const Arg&) {
-            ++static_cast<SoundManager&>(self).counts_[name];
-        });
-    }
+const MessageTable* SoundManager::messages() const {
+    static const MessageTable table = [] {
+        std::vector<MessageTable::Entry> entries;
+        for (const char* r : kRequests) {
+            const std::string name = r;
+            entries.push_back({internName(name), [name](Behaviour& self, const Arg&) {
+                                   ++static_cast<SoundManager&>(self).counts_[name];
+                               }});
+        }
+        return MessageTable(nullptr, std::move(entries));
+    }();
+    return &table;
 }
 
 int SoundManager::count(const std::string& request) const {

@@ -11,7 +11,7 @@ namespace hm {
 // counted, which is also what the tests listen to.
 class SoundManager : public Behaviour {
 public:
-    void awake() override;
+    const MessageTable* messages() const override;
     int count(const std::string& request) const;
     void clearCounts() { counts_.clear(); }
 
