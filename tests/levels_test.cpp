@@ -74,7 +74,7 @@ TEST(Level14, StoredOrderCollidesAtTheSecondActivationWithBothBlocksHighlighted)
     session.step();
     session.send("Play");
     std::string lastLabel;
-    auto* label = session.logic().text;
+    auto* label = session.logic().text.get();
     ASSERT_NE(label, nullptr);
     while (!runState(session.world()).error && session.world().frameCount() < 5000) {
         session.step();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 
@@ -11,7 +12,7 @@ class TextLabel;
 class GridCell : public Behaviour {
 public:
     ObjectRef orderDigit;
-    TextLabel* text = nullptr;
+    ComponentRef<TextLabel> text;
     ObjectRef backing;  // shown behind the digit while there is one
 
     void awake() override;

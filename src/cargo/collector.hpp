@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -21,7 +22,7 @@ public:
     int rot = 0;
     ObjectRef blockAnim;
     ObjectRef markerPoint;
-    TextLabel* text = nullptr;
+    ComponentRef<TextLabel> text;
     ObjectRef counterDigits;
     int CollectorCounter = 0;
     std::array<ObjectRef, 6> indicator{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -21,7 +22,7 @@ class Combiner : public Behaviour {
     Vec2 currentPos{};
     bool selected = false;
     ObjectRef selection;
-    Animator* anim = nullptr;
+    ComponentRef<Animator> anim;
     ObjectRef tempUnitA;
     bool usedCombiner = false;
     Vec2 unitAtempPos{};

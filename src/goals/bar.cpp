@@ -22,7 +22,7 @@ const MessageTable* Bar::messages() const {
 
 void Bar::countBars() {
     collectorCounter = 0;
-    SpriteRenderer** renderers[3] = {&sr1, &sr2, &sr3};
+    ComponentRef<SpriteRenderer>* renderers[3] = {&sr1, &sr2, &sr3};
     const ObjectRef bars[3] = {Bar1, Bar2, Bar3};
     for (int i = 0; i < 3; ++i) {
         if (GameObject* bar = scene().get(bars[i])) {
@@ -68,7 +68,7 @@ void Bar::Check() {
 }
 
 void Bar::Reset() {
-    for (SpriteRenderer* sr : {sr1, sr2, sr3})
+    for (SpriteRenderer* sr : {sr1.get(), sr2.get(), sr3.get()})
         if (sr) sr->sprite = b[0];
     counter1 = counter2 = counter3 = 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 
@@ -17,18 +18,18 @@ class Bar : public Behaviour {
 public:
     std::array<std::string, 7> b{};  // b0 .. b6: the bar's picture after 0 .. 6 blocks
     ObjectRef Bar1, Bar2, Bar3;
-    SpriteRenderer *sr1 = nullptr, *sr2 = nullptr, *sr3 = nullptr;
+    ComponentRef<SpriteRenderer> sr1, sr2, sr3;
     int counter1 = 0, counter2 = 0, counter3 = 0;
     int collectorCounter = 0;
     ObjectRef UnitMenu, PlayMenu, Icons;
-    Animator *anim1 = nullptr, *anim2 = nullptr;
+    ComponentRef<Animator> anim1, anim2;
 
     const MessageTable* messages() const override;
     void start() override;
 
-    void Collect1() { collect(counter1, sr1); }
-    void Collect2() { collect(counter2, sr2); }
-    void Collect3() { collect(counter3, sr3); }
+    void Collect1() { collect(counter1, sr1.get()); }
+    void Collect2() { collect(counter2, sr2.get()); }
+    void Collect3() { collect(counter3, sr3.get()); }
     void Check();
     void Reset();
     void FinishLevel();

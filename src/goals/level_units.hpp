@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 
@@ -10,7 +11,7 @@ class TextLabel;
 // The remaining module budget while the player edits: the score a solution would earn now.
 class LevelUnits : public Behaviour {
 public:
-    TextLabel* text1 = nullptr;
+    ComponentRef<TextLabel> text1;
     ObjectRef unitsText;
     int LUnits = 0;
     int currentUnits = 0;

@@ -36,7 +36,8 @@ void Logic::start() { setLabel(""); }
 bool Logic::anyUnit() const { return scene().findWithTag(board::kTagUnit) != nullptr; }
 
 void Logic::setEditing(bool on) {
-    for (auto* b : editing) b->setEnabled(on);
+    for (auto& b : editing)
+        if (b) b->setEnabled(on);
 }
 
 void Logic::setLabel(const std::string& t) {

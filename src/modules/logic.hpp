@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 
@@ -26,14 +27,14 @@ public:
     bool finish = false;
     bool init = false;
     bool stop = false;
-    TextLabel* text = nullptr;
+    ComponentRef<TextLabel> text;
     ObjectRef mode1, mode2, mode3;
     ObjectRef p1, p2;
     int p = 1;
     int pMode = 0;
 
     // Editing behaviours on the same object, switched off for the length of a run.
-    std::vector<Behaviour*> editing;
+    std::vector<ComponentRef<Behaviour>> editing;
 
     void awake() override;
     const MessageTable* messages() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -23,7 +24,7 @@ class PhaseBadge : public Behaviour {
     void PM(int mode);
 
   private:
-    TextLabel* text_ = nullptr;
+    ComponentRef<TextLabel> text_;
 };
 
 }  // namespace hm

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/component_ref.hpp"
 #include "platform/world.hpp"
 #include "scene/level_file.hpp"
 #include "scene/piece_templates.hpp"
@@ -61,10 +62,10 @@ private:
     std::unique_ptr<LevelResources> resources_;
     const LevelDescription* level_ = nullptr;
     ObjectRef levelRoot_;
-    Logic* logic_ = nullptr;
-    DataManager* data_ = nullptr;
-    SoundManager* sound_ = nullptr;
-    LevelUnits* units_ = nullptr;
+    ComponentRef<Logic> logic_;
+    ComponentRef<DataManager> data_;
+    ComponentRef<SoundManager> sound_;
+    ComponentRef<LevelUnits> units_;
 };
 
 }  // namespace hm
