@@ -7,6 +7,7 @@
 #include "modules/run_state.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/sdl/window_host.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_run.hpp"
 #include "scene/palette.hpp"
@@ -53,22 +54,25 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     session.openLevel(level, solution);
     session.step();
     session.send("Play");
+    WindowHost host(session.world(), *window);
+    session.useHost(&host);
     long long frame = 0;
     long long endedAt = -1;
-    window->run(session.world(), [&] {
+    do {
         Camera& cam = session.world().camera();
         cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
         RunState& rs = runState(session.world());
         ++frame;
         if (!options.screenshot.empty() && frame == options.screenshotFrame) window->screenshot(options.screenshot);
-        if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) window->stop();
+        if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
         if ((rs.complete || rs.error) && endedAt < 0) endedAt = frame;
         if (options.loop && endedAt >= 0 && frame - endedAt == 150) session.send("Stop");
         if (options.loop && endedAt >= 0 && frame - endedAt == 180) {
             endedAt = -1;
             session.send("Play");
         }
-    });
+    } while (session.step());
+    session.useHost(nullptr);
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;

@@ -28,6 +28,20 @@ int circleSegments(float radiusPixels);
 
 enum class TextAlign { Left, Center, Right };
 
+// What the painter is about to draw, in scene terms: the object, which sprite (or the text of a
+// label), where and in what colour. Canvases that only paint ignore it; a recording canvas keeps
+// it, so tests can say what is on screen without looking at pixels.
+struct DrawNote {
+    enum class Kind { Sprite, Line, Text };
+    Kind kind = Kind::Sprite;
+    std::string object;  // the object's name
+    std::string name;    // sprite name, or the label's text; empty for a line
+    std::string layer;
+    int order = 0;
+    Vec2 at{};  // pixels: the object's origin
+    Color color{};
+};
+
 // A drawing surface in pixel coordinates: origin at the top left, y down. Every shape is
 // antialiased and blended over what is already there by its colour's alpha. Shapes may be held
 // back and handed over in batches, in the order they were drawn; flush() hands over everything
@@ -55,6 +69,8 @@ class Canvas {
     // Width of the widest line and height of the block, in pixels.
     virtual Vec2 measureText(std::string_view richText, float lineHeight) = 0;
     virtual void flush() {}
+    // Called before each sprite, line or label is drawn.
+    virtual void note(const DrawNote& /*item*/) {}
 };
 
 }  // namespace hm

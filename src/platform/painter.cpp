@@ -353,16 +353,22 @@ void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
     const GameObject& obj = *item.object;
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(item.component)) {
         PixelFrame frame = pixelFrame(obj, camera);
+        canvas.note({DrawNote::Kind::Sprite, obj.name(), sprite->sprite, sprite->layer, sprite->order,
+                     frame.origin, sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity))});
         if (sprite->flipX) frame.ex = frame.ex * -1.0f;
         paintSprite(canvas, sprite->sprite, sprite->size, frame,
                     sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity)));
     } else if (auto* line = dynamic_cast<const LineRenderer*>(item.component)) {
         const PixelFrame frame = pixelFrame(obj, camera);
+        canvas.note({DrawNote::Kind::Line, obj.name(), "", line->layer, line->order, frame.origin,
+                     line->color.withAlpha(faded(line->color.a, line->opacity))});
         const Vec2 ends[2] = {frame.apply(line->points[0].xy()), frame.apply(line->points[1].xy())};
         canvas.strokePolyline(ends, line->width * frame.scale(),
                               line->color.withAlpha(faded(line->color.a, line->opacity)), false);
     } else if (auto* label = dynamic_cast<const TextLabel*>(item.component)) {
         const PixelFrame frame = pixelFrame(obj, camera);
+        canvas.note({DrawNote::Kind::Text, obj.name(), label->text, label->layer, label->order,
+                     frame.origin, label->color});
         canvas.drawText(label->text, frame.origin, label->height * length(frame.ey), label->color,
                         textAlign(label->align), std::clamp(label->opacity, 0.0f, 1.0f));
     }

@@ -11,6 +11,8 @@ namespace hm {
 
 class Scene;
 
+inline constexpr Color kDefaultBackground{22, 26, 34, 255};
+
 // Clears the canvas to the background and draws every shown sprite, line and text label of the
 // active objects, back to front by draw layer, then order within the layer, then creation (and
 // component order within one object). The camera's screen size should be the canvas's.

@@ -38,6 +38,8 @@ GameObject& label(Scene& scene, GameObject& parent, const std::string& name, Vec
 GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
     : dataDir_(dataDir.empty() ? findDataDir() : std::move(dataDir)),
       world_(std::make_unique<World>()),
+      headless_(std::make_unique<HeadlessHost>(*world_)),
+      host_(headless_.get()),
       pieces_(PieceTemplates::make()),
       resources_(std::make_unique<LevelResources>(dataDir_, pieces_)) {
     world_->setSettings(store);

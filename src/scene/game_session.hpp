@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/component_ref.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "platform/world.hpp"
 #include "scene/level_file.hpp"
 #include "scene/piece_templates.hpp"
@@ -23,7 +24,7 @@ class SettingsStore;
 // templates. The window, the command line, the tests and the benchmarks all play through it.
 class GameSession {
 public:
-    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kFrame = Host::kFrameSeconds;
 
     // The store, when given, holds the player's records; without one nothing is remembered.
     explicit GameSession(std::filesystem::path dataDir = {}, SettingsStore* store = nullptr);
@@ -49,7 +50,14 @@ public:
     GameObject* levelRoot() const;
     const LevelDescription* level() const { return level_; }
 
-    void step() { world_->step(kFrame); }
+    // One frame through the session's host: its own headless host unless another was given.
+    // False once that host has closed.
+    bool step() { return host_->step(); }
+    Host& host() const { return *host_; }
+    // Scripted input for the headless host.
+    HeadlessHost& headless() const { return *headless_; }
+    // Steps through this host from now on (the window); null returns to the headless host.
+    void useHost(Host* host) { host_ = host ? host : headless_.get(); }
     void send(const char* message);  // to the main camera, as the run buttons do
 
 private:
@@ -58,6 +66,8 @@ private:
 
     std::filesystem::path dataDir_;
     std::unique_ptr<World> world_;
+    std::unique_ptr<HeadlessHost> headless_;
+    Host* host_ = nullptr;
     std::shared_ptr<const PieceTemplates> pieces_;
     std::unique_ptr<LevelResources> resources_;
     const LevelDescription* level_ = nullptr;

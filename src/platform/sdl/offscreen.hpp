@@ -4,13 +4,13 @@
 
 #include "platform/camera.hpp"
 #include "platform/math.hpp"
+#include "platform/painter.hpp"
 
 namespace hm {
 
 class Scene;
 
 // The colour behind the board when nothing else is drawn.
-inline constexpr Color kDefaultBackground{22, 26, 34, 255};
 
 // Paints the scene into a width x height image, as the camera would show it on a screen of that
 // size, and saves it as PNG. Needs no display. On failure returns false and says why in *error.

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kMouse = 1;
 constexpr int kFinger = 2;
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 }  // namespace
 
@@ -206,48 +205,12 @@ void SdlWindow::saveScreenshot() {
     if (!screenshotError_.empty()) debugLog(screenshotError_);
 }
 
-void SdlWindow::run(World& world, const std::function<void()>& perFrame) {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto period = static_cast<Uint64>(frequency * kFrameSeconds);
-    auto now = [] { return SDL_GetPerformanceCounter(); };
-    auto waitUntil = [&](Uint64 target) {
-        const Uint64 t = now();
-        if (t >= target) return;
-        const double ms = static_cast<double>(target - t) * 1000.0 / frequency;
-        if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
-        while (now() < target) {
-        }
-    };
-    // Vsync keeps the game's time only on a 60 Hz display; anything else waits on the clock.
+bool SdlWindow::vsyncPacesAtSixty() const {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     const bool sixtyHz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
                          mode.refresh_rate >= 58 && mode.refresh_rate <= 62;
-    const bool vsyncPaces = vsync_ && sixtyHz;
-
-    stopRequested_ = false;
-    Uint64 next = now() + period;
-    while (!stopRequested_ && pumpEvents(world.input())) {
-        const Uint64 frameStart = now();
-        if (perFrame) perFrame();
-        world.step(static_cast<float>(kFrameSeconds));
-        world.input().clearEdges();
-        present(world.scene(), world.camera());
-
-        if (vsyncPaces) {
-            // A hidden or minimised window may stop blocking in present: never run faster than
-            // the frame rate, but leave the normal case entirely to the display.
-            if (now() - frameStart < period / 2) waitUntil(frameStart + period);
-            continue;
-        }
-        if (now() < next) {
-            waitUntil(next);
-            next += period;
-        } else {
-            // Late: start again from now instead of rushing frames to catch up.
-            next = now() + period;
-        }
-    }
+    return vsync_ && sixtyHz;
 }
 
 }  // namespace hm

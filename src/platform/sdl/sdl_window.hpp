@@ -48,11 +48,8 @@ class SdlWindow {
     // pending screenshot and shows the frame.
     void present(const Scene& scene, Camera& camera);
 
-    // Frame loop until the window closes or stop() is called: events into the world's input,
-    // perFrame(), one fixed 1/60 s world step, edges cleared, present. Vsync paces the loop
-    // when the display runs at 60 Hz; otherwise it waits on the performance counter.
-    void run(World& world, const std::function<void()>& perFrame = {});
-    void stop() { stopRequested_ = true; }
+    // Whether vsync alone keeps the game at 60 frames per second (a 60 Hz display).
+    bool vsyncPacesAtSixty() const;
 
     // Saves the next presented frame as PNG (read back before it is shown).
     void screenshot(std::string path);
@@ -78,7 +75,6 @@ class SdlWindow {
     Color background_ = kDefaultBackground;
     bool vsync_ = false;
     bool quit_ = false;
-    bool stopRequested_ = false;
 
     // Who holds the pointer: 0 nobody, 1 the mouse, 2 a finger.
     int pointerSource_ = 0;

@@ -1,12 +1,13 @@
-#include "platform/headless/headless_runner.hpp"
+#include "platform/headless/headless_host.hpp"
 
 #include <algorithm>
 
+#include "platform/painter.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
 
-void HeadlessRunner::add(PointerEvent event) {
+void HeadlessHost::add(PointerEvent event) {
     // After every event of the same frame, so that a script's order within a frame is kept.
     const auto at =
         std::upper_bound(events_.begin(), events_.end(), event.frame,
@@ -14,34 +15,40 @@ void HeadlessRunner::add(PointerEvent event) {
     events_.insert(at, event);
 }
 
-void HeadlessRunner::add(const std::vector<PointerEvent>& events) {
+void HeadlessHost::add(const std::vector<PointerEvent>& events) {
     for (const PointerEvent& e : events) add(e);
 }
 
-void HeadlessRunner::tap(long long frame, Vec2 screen) {
+void HeadlessHost::tap(long long frame, Vec2 screen) {
     add({frame, PointerEvent::Kind::Down, screen});
     add({frame + 1, PointerEvent::Kind::Up, screen});
 }
 
-void HeadlessRunner::applyDueEvents() {
-    Input& in = world_->input();
-    const long long now = world_->frameCount();
+void HeadlessHost::tapWorld(long long frame, Vec2 at) {
+    add({frame, PointerEvent::Kind::Down, at, true});
+    add({frame + 1, PointerEvent::Kind::Up, at, true});
+}
+
+bool HeadlessHost::readInput() {
+    Input& in = world().input();
+    const long long now = world().frameCount();
     std::size_t used = 0;
     for (; used < events_.size() && events_[used].frame <= now; ++used) {
         const PointerEvent& e = events_[used];
+        const Vec2 screen = e.inWorld ? world().camera().worldToScreen(e.point) : e.point;
         switch (e.kind) {
             case PointerEvent::Kind::Down:
                 in.pointerWentDown = true;
                 in.pointerIsDown = true;
-                in.pointerScreen = e.screen;
+                in.pointerScreen = screen;
                 break;
             case PointerEvent::Kind::Move:
-                in.pointerScreen = e.screen;
+                in.pointerScreen = screen;
                 break;
             case PointerEvent::Kind::Up:
                 in.pointerWentUp = true;
                 in.pointerIsDown = false;
-                in.pointerScreen = e.screen;
+                in.pointerScreen = screen;
                 break;
             case PointerEvent::Kind::Return:
                 in.returnWentDown = true;
@@ -49,22 +56,25 @@ void HeadlessRunner::applyDueEvents() {
         }
     }
     events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(used));
+    return true;
 }
 
-void HeadlessRunner::stepFrame() {
-    applyDueEvents();
-    world_->step(kFrameSeconds);
-    world_->input().clearEdges();
+void HeadlessHost::endFrame() {
+    if (!canvas_) return;
+    Camera& cam = world().camera();
+    cam.screenWidth = canvas_->width();
+    cam.screenHeight = canvas_->height();
+    paintScene(world().scene(), cam, *canvas_, background_);
 }
 
-void HeadlessRunner::stepFrames(int n) {
-    for (int i = 0; i < n; ++i) stepFrame();
+void HeadlessHost::stepFrames(int n) {
+    for (int i = 0; i < n; ++i) step();
 }
 
-bool HeadlessRunner::runUntil(const std::function<bool()>& predicate, int maxFrames) {
+bool HeadlessHost::runUntil(const std::function<bool()>& predicate, int maxFrames) {
     if (predicate()) return true;
     for (int i = 0; i < maxFrames; ++i) {
-        stepFrame();
+        step();
         if (predicate()) return true;
     }
     return false;
