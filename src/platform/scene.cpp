@@ -265,7 +265,7 @@ void Scene::noteUnanswered(NameId message) {
 
 void Scene::tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
                     bool answered) {
-    const SentMessage m{kind, target.ref(), target.name(), nameOf(message), arg, answered,
+    const SentMessage m{kind, target.ref(), target.name(), target.tag(), nameOf(message), arg, answered,
                         world_->frameCount()};
     // Copy: a tap may remove itself (or another) while it looks.
     const auto taps = taps_;

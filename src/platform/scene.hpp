@@ -22,6 +22,7 @@ struct SentMessage {
     Kind kind = Kind::Send;
     ObjectRef target;
     std::string targetName;
+    std::string targetTag;
     std::string message;
     Arg arg;
     bool answered = false;
