@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Board, EdgeOutline,
                                          OutlineCase{"a cell above", "100000", "-11112"},
                                          OutlineCase{"above and up-right", "110000", "--1112"},
                                          OutlineCase{"down-right only", "001000", "12-111"},
-                                         OutlineCase{"every other side", "101010", "-2-2-2"}));
+                                         OutlineCase{"every other side", "101010", "-2-2-2"}),
+                         caseName<OutlineCase>);
 
 // ---------------------------------------------------------------------------------------------
 // Blocked cell
@@ -193,10 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     moveThere(rig, rig.unit(1), {5, 2});
                                 }},
                     ContactCase{
-                        "a wrong pattern at a collector", "", [](ModuleRig& rig) {
+                        "a wrong pattern at a collector", "",
+                        [](ModuleRig& rig) {
                             rig.block(5, 2, sides({4}));
                             rig.scene().send(onlyAt(rig, board::kTagCollector, {5, 2}), "Collect");
-                        }}));
+                        }}),
+    caseName<ContactCase>);
 
 // ---------------------------------------------------------------------------------------------
 // What a failed run reports

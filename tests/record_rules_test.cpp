@@ -210,11 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Records, CombinerFromText,
                                                            g.dm().copyBuffer = a;
                                                            g.dm().CopyPaste();
                                                        }},
-                                         CombinerRoute{
-                                             "a record", [](Game& g, const std::string& a) {
-                                                 g.store.setString(levelRecordKey(5),
-                                                                   "99+" + a + "+E+E+99+99+99");
-                                                 ASSERT_TRUE(g.s->openLevel(5));
-                                             }}));
+                                         CombinerRoute{"a record",
+                                                       [](Game& g, const std::string& a) {
+                                                           g.store.setString(
+                                                               levelRecordKey(5),
+                                                               "99+" + a + "+E+E+99+99+99");
+                                                           ASSERT_TRUE(g.s->openLevel(5));
+                                                       }}),
+                         caseName<CombinerRoute>);
 
 }  // namespace

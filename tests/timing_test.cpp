@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ActivationTiming, testing::Values(
     TimingCase{"idle PushPull", entry("PushPull", 0, 1, true, 1, 2, 3), {}, Wait::Idle, 0, "",
                false, false},
     TimingCase{"Switcher with a free block ahead", entry("Switcher", 0, 1, true, 1, 2, 5),
-               {{2, 6}}, Wait::Idle, 0, "", false, false}));
+               {{2, 6}}, Wait::Idle, 0, "", false, false}), caseName<TimingCase>);
 // clang-format on
 
 // The arm's end stays on the object all the way, and the object covers Logic.speed world units
