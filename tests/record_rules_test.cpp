@@ -167,6 +167,15 @@ TEST(LeavingALevel, StoresTheRecordAndOffersItToTheCloudOnce) {
     EXPECT_EQ(g.store.getString(levelRecordKey(5), "").substr(0, 2), "3+");
 }
 
+// Leaving before any level was opened has no record to write.
+TEST(LeavingALevel, WithoutALevelWritesNoRecord) {
+    Game g;
+    ASSERT_EQ(DataManager::currentLevel(g.s->world()), 0);
+    g.dm().SaveLevel(3);
+    EXPECT_FALSE(g.store.hasKey(levelRecordKey(0)));
+    EXPECT_FALSE(g.store.hasUnsaved());
+}
+
 // ---------------------------------------------------------------------------------------------
 // A combiner from stored text
 

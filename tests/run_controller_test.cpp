@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -500,4 +501,23 @@ TEST(RunController, AnIdleFrozenByAnErrorDoesNotFinishAfterTheModulesAreRestored
     EXPECT_FALSE(m->pause);
     EXPECT_EQ(m->currentPhase, 1);
     EXPECT_FALSE(runState(s.world()).onMove);
+}
+
+TEST(RunController, TheStepLabelOnlyEverShowsOrderNumbersOfTheBoard) {
+    GameSession s;
+    s.openLevel(column(), kThreeIdle);
+    s.step();
+    std::set<std::string> seen;
+    int activations = 0;
+    for (auto* u : s.scene().findAllWithTag(board::kTagUnit))
+        u->add<Spy>(std::vector<std::string>{"Activate"},
+                    [&](const std::string&) { ++activations; });
+    s.send("Play");
+    ASSERT_GE(stepUntil(s,
+                        [&] {
+                            seen.insert(stepLabel(s));
+                            return activations == 7;
+                        }),
+              0);
+    EXPECT_EQ(seen, (std::set<std::string>{"", "1", "2", "3"}));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "module_rig.hpp"
+#include "modules/flag.hpp"
+#include "modules/module.hpp"
 #include "modules/push_pull.hpp"
 #include "platform/render_components.hpp"
 
@@ -146,6 +148,26 @@ TEST(PushPullMotion, TheArmRidesOnTheObjectAtTheRunSpeed) {
         EXPECT_NEAR(arm.x, b.position().x - u.position().x, 1e-4f);
         EXPECT_NEAR(arm.y, b.position().y - u.position().y - PushPull::kArmShort, 1e-4f);
         EXPECT_TRUE(pp.lineRend->enabled());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The tutorials restore modules that the player may have left selected.
+TEST(Restore, EveryKindComesBackDeselected) {
+    for (const char* kind : {"PushPull", "Mover", "Rotator", "Spinner", "Switcher"}) {
+        SCOPED_TRACE(kind);
+        ModuleRig rig(workbench(), entry(kind, 0, 1, true, 1, 2, 5));
+        GameObject& u = rig.unit(1);
+        auto& m = *u.get<Module>();
+        rig.scene().send(u, "Select");
+        ASSERT_TRUE(rig.lit(m.selection));
+        rig.scene().send(u, "SetCurrent");
+        EXPECT_FALSE(m.selected);
+        EXPECT_FALSE(u.get<Flag>()->selected);
+        EXPECT_FALSE(rig.lit(m.selection));
     }
 }
 
