@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,4 +320,204 @@ TEST(RunController, RunCommandsWithoutModulesDoNothing) {
         EXPECT_EQ(s.world().time().timeScale(), 1.0f);
         EXPECT_EQ(s.logic().playMode, 0);
     }
+}
+
+namespace {
+
+// The six lit states of the run buttons, as plain objects the test can look at.
+struct RunButtons {
+    ObjectRef all[6];
+    explicit RunButtons(GameSession& s) {
+        Logic& l = s.logic();
+        ObjectRef* slots[6] = {&l.playActive,       &l.playSpeedActive, &l.playSpeedActive1,
+                               &l.playSpeedActive2, &l.playStepActive,  &l.stopActive};
+        for (int i = 0; i < 6; ++i) {
+            all[i] =
+                s.scene().instantiate(Template{"RunButton" + std::to_string(i), nullptr}).ref();
+            *slots[i] = all[i];
+        }
+    }
+    std::string lit(GameSession& s) const {
+        std::string out;
+        for (ObjectRef r : all) out += shown(s, r) ? '1' : '0';
+        return out;
+    }
+};
+
+// What the phase and mode indicators show: "P1 M1" and the like, "!" where not exactly one is.
+std::string indicators(GameSession& s) {
+    const Logic& l = s.logic();
+    auto one = [&](std::initializer_list<ObjectRef> refs) {
+        int n = 0, which = 0, i = 0;
+        for (ObjectRef r : refs) {
+            ++i;
+            if (shown(s, r)) ++n, which = i;
+        }
+        return n == 1 ? std::to_string(which) : std::string("!");
+    };
+    return "P" + one({l.p1, l.p2}) + " M" + one({l.mode1, l.mode2, l.mode3});
+}
+
+}  // namespace
+
+TEST(RunController, PlayAfterFastPlayWaitsTheFullPauseBeforeEveryActivation) {
+    std::vector<float> waits;
+    GameSession s;
+    s.openLevel(column(), kThreeIdle);
+    s.step();
+    for (auto* u : s.scene().findAllWithTag(board::kTagUnit))
+        u->add<Spy>(std::vector<std::string>{"Activate"},
+                    [&](const std::string&) { waits.push_back(runState(s.world()).pauseTime); });
+    s.send("SpeedPlay");
+    ASSERT_GE(stepUntil(s, [&] { return waits.size() == 2; }), 0);
+    EXPECT_FLOAT_EQ(waits.back(), 0.02f);
+    s.send("Play");
+    waits.clear();
+    ASSERT_GE(stepUntil(s, [&] { return waits.size() == 4; }), 0);
+    for (float w : waits) EXPECT_FLOAT_EQ(w, 0.3f);
+}
+
+TEST(RunController, StopInPhaseTwoShowsPhaseOneAndTheNextRunStartsThere) {
+    RunLog log;
+    GameSession s;
+    s.openLevel(column(), kThreeIdle);
+    s.step();
+    log.attach(s);
+    s.send("Play");
+    // Module 2 acts in phase 2 only; stop while it idles in phase 2 with its mode shown.
+    ASSERT_GE(stepUntil(s, [&] { return log.details.size() == 5; }), 0);
+    ASSERT_EQ(log.details.back(), "A2 [2] P2 M3");
+    ASSERT_EQ(indicators(s), "P2 M3");
+    s.send("Stop");
+    EXPECT_EQ(indicators(s), "P1 M1") << "a stopped machine shows phase 1 and both phases";
+    ASSERT_GE(stepUntil(s, [&] { return !s.logic().stop; }), 0);
+
+    log.events.clear();
+    log.details.clear();
+    s.send("Play");
+    ASSERT_GE(stepUntil(s, [&] { return log.details.size() == 2; }), 0);
+    EXPECT_EQ(log.details[0], "A1 [1] P1 M1");
+    EXPECT_EQ(log.details[1], "A2 [2] P1 M3");
+}
+
+TEST(RunController, RunCommandsLightNoButtonWhileAnErrorHolds) {
+    for (const char* command : {"Play", "SpeedPlay", "PlayStep"}) {
+        SCOPED_TRACE(command);
+        GameSession s;
+        s.openLevel(column(), kCollision);
+        s.step();
+        RunButtons buttons(s);
+        s.send("Play");
+        EXPECT_EQ(buttons.lit(s), "100001") << "play and stop";
+        ASSERT_GE(stepUntil(s, [&] { return runState(s.world()).error; }), 0);
+        for (ObjectRef r : buttons.all) s.scene().get(r)->setActive(false);
+        s.send(command);
+        EXPECT_EQ(buttons.lit(s), "000000");
+        s.step();
+        EXPECT_EQ(buttons.lit(s), "000000");
+    }
+}
+
+TEST(RunController, StopShowsBothIndicatorsOfARestingMachineAndNoButton) {
+    GameSession s;
+    s.openLevel(column(), kThreeIdle);
+    s.step();
+    RunButtons buttons(s);
+    s.send("SpeedPlay");
+    s.send("SpeedPlay");
+    ASSERT_EQ(buttons.lit(s), "001001");
+    ASSERT_GE(stepUntil(s, [&] { return indicators(s) == "P2 M3"; }), 0);
+    s.send("Stop");
+    EXPECT_EQ(indicators(s), "P1 M1");
+    EXPECT_EQ(buttons.lit(s), "000000");
+    EXPECT_EQ(s.world().time().timeScale(), 1.0f);
+}
+
+TEST(RunController, PlayAndSingleStepAfterFastPlayRunAtNormalSpeed) {
+    struct Case {
+        int fastPresses;  // 2 leaves the time scale at 2, 3 at 4
+        const char* then;
+    };
+    for (Case c : {Case{2, "PlayStep"}, Case{3, "PlayStep"}, Case{2, "Play"}, Case{3, "Play"}}) {
+        SCOPED_TRACE(std::string(c.then) + " after " + std::to_string(c.fastPresses) + " presses");
+        GameSession s;
+        s.openLevel(column(), kThreeIdle);
+        s.step();
+        for (int i = 0; i < c.fastPresses; ++i) {
+            s.send("SpeedPlay");
+            s.step();
+        }
+        ASSERT_EQ(s.world().time().timeScale(), c.fastPresses == 2 ? 2.0f : 4.0f);
+        s.send(c.then);
+        EXPECT_EQ(s.world().time().timeScale(), 1.0f);
+        EXPECT_FLOAT_EQ(runState(s.world()).speed, 5);
+    }
+}
+
+TEST(RunController, TheBoardReactsGeneratorsFirstThenCollectorsThenCombiners) {
+    std::vector<std::string> order;
+    GameSession s;
+    const std::string combiner = formatCombinerEntry(at(2, 5).x, at(2, 5).y);
+    s.openLevel(column(), pushPull(60, 1, true, 1, {2, 2}) + "*" + combiner);
+    s.step();
+    for (const char* tag : {board::kTagGenerator, board::kTagCollector, board::kTagCombiner}) {
+        GameObject* o = s.scene().findWithTag(tag);
+        ASSERT_NE(o, nullptr) << tag;
+        o->add<Spy>(std::vector<std::string>{"Generate", "Collect", "Check"},
+                    [&](const std::string& m) { order.push_back(m); });
+    }
+    s.send("Finished");
+    EXPECT_EQ(order, (std::vector<std::string>{"Generate", "Collect", "Check"}));
+    order.clear();
+    s.send("Play");  // the run starts by letting the board react once
+    EXPECT_EQ(order, (std::vector<std::string>{"Generate", "Collect", "Check"}));
+}
+
+// The tutorials stop a run with TutorialStop and put the modules back with SetCurrent
+// themselves; an idle that the error froze must not run on and finish once the board is back.
+TEST(RunController, AnIdleFrozenByAnErrorDoesNotFinishAfterTheModulesAreRestored) {
+    int finished = 0;
+    GameSession s;
+    s.openLevel(column(),
+                pushPull(60, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, true, 1, {2, 4}));
+    s.step();
+    GameObject* idler = unitAt(s, {2, 2});
+    auto* m = idler->get<Module>();
+    s.send("Play");
+    ASSERT_GE(stepUntil(s, [&] { return m->pause && m->timer > 0.05f; }), 0);
+    // A block dropped onto the other module: the error freezes the idler half way.
+    s.scene().instantiate(s.pieces().block, toVec3(at(2, 4)), 0);
+    s.step();
+    ASSERT_TRUE(runState(s.world()).error);
+    ASSERT_TRUE(m->pause);
+
+    s.send("TutorialStop");
+    s.scene().sendToTag(board::kTagUnit, "SetCurrent");
+    for (auto* b : s.scene().findAllWithTag(board::kTagUnitB)) s.scene().destroy(*b);
+    s.logic().gameObject().add<Spy>(std::vector<std::string>{"Finished"},
+                                    [&](const std::string&) { ++finished; });
+    for (int i = 0; i < 60; ++i) s.step();
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(m->pause);
+    EXPECT_EQ(m->currentPhase, 1);
+    EXPECT_FALSE(runState(s.world()).onMove);
+}
+
+TEST(RunController, TheStepLabelOnlyEverShowsOrderNumbersOfTheBoard) {
+    GameSession s;
+    s.openLevel(column(), kThreeIdle);
+    s.step();
+    std::set<std::string> seen;
+    int activations = 0;
+    for (auto* u : s.scene().findAllWithTag(board::kTagUnit))
+        u->add<Spy>(std::vector<std::string>{"Activate"},
+                    [&](const std::string&) { ++activations; });
+    s.send("Play");
+    ASSERT_GE(stepUntil(s,
+                        [&] {
+                            seen.insert(stepLabel(s));
+                            return activations == 7;
+                        }),
+              0);
+    EXPECT_EQ(seen, (std::set<std::string>{"", "1", "2", "3"}));
 }

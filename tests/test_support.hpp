@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,6 +94,15 @@ inline std::string pushPull(int rotation, int order, bool push, int pMode, Level
 // idles.
 inline LevelDescription column() {
     return smallBoard({{2, 2}, {2, 3}, {2, 4}, {2, 5}}, {5, 2}, sides({1}), {5, 5}, sides({1}));
+}
+
+// A table case's `name` as a test name: letters and digits, anything else an underscore.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string out;
+    for (char ch : std::string(info.param.name))
+        out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return out;
 }
 
 }  // namespace hm::test
