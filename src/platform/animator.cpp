@@ -73,13 +73,20 @@ void Animator::applyPose() {
     GameObject& o = gameObject();
     o.setLocalPosition(restPosition_ + toVec3(k.offset));
     o.setLocalScale({restScale_.x * k.scale, restScale_.y * k.scale, restScale_.z});
-    std::function<void(GameObject&)> fade = [&](GameObject& g) {
-        for (auto* sr : g.getAll<SpriteRenderer>()) sr->opacity = k.opacity;
-        for (auto* lr : g.getAll<LineRenderer>()) lr->opacity = k.opacity;
-        for (auto* tl : g.getAll<TextLabel>()) tl->opacity = k.opacity;
-        for (auto* c : g.children()) fade(*c);
-    };
-    fade(o);
+    // The fade reaches everything drawn beneath the object. Which components those are changes
+    // only when the scene's structure does, so the list is kept until then.
+    if (fadeVersion_ != scene().structureVersion()) {
+        fadeVersion_ = scene().structureVersion();
+        fadeSlots_.clear();
+        collectFadeSlots(o);
+    }
+    for (float* slot : fadeSlots_) *slot = k.opacity;
+}
+
+void Animator::collectFadeSlots(GameObject& g) {
+    for (Component* c : g.components())
+        if (float* slot = c->opacitySlot()) fadeSlots_.push_back(slot);
+    for (GameObject* child : g.children()) collectFadeSlots(*child);
 }
 
 }  // namespace hm

@@ -69,6 +69,7 @@ public:
 private:
     void enter(int state);
     void applyPose();
+    void collectFadeSlots(GameObject& g);
 
     std::unordered_map<std::string, int> params_;
     int state_ = -1;
@@ -76,6 +77,8 @@ private:
     Vec3 restPosition_{};
     Vec3 restScale_{1, 1, 1};
     bool paramsChanged_ = true;
+    std::vector<float*> fadeSlots_;
+    std::uint64_t fadeVersion_ = 0;  // the scene structure the slots were collected from
 };
 
 }  // namespace hm

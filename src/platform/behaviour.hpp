@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/arg.hpp"
 #include "platform/component.hpp"
 #include "platform/intern.hpp"
@@ -32,6 +34,8 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    bool updates_ = true;     // overrides update(): add<T>() knows, see GameObject
+    std::uint32_t sequence_ = 0;  // position among its object's components
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable

@@ -19,6 +19,8 @@ public:
     World& world() const;
 
     bool enabled() const { return enabled_; }
+    // The opacity an animator's fade writes, for the components that are drawn.
+    virtual float* opacitySlot() { return nullptr; }
     void setEnabled(bool on);
 
 protected:

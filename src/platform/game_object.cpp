@@ -1,5 +1,7 @@
 #include "platform/game_object.hpp"
 
+#include <cmath>
+
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
@@ -42,6 +44,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 }
 
 void GameObject::transformChanged() {
+    worldCached_ = false;
     if (!areas_.empty()) {
         auto& physics = scene_->world().physics();
         for (auto* a : areas_)
@@ -59,6 +62,7 @@ void GameObject::setLocalPosition(Vec3 p) {
 void GameObject::setLocalRotation(float degrees) {
     if (degrees == localRot_) return;
     localRot_ = degrees;
+    refreshTurn();
     transformChanged();
 }
 
@@ -68,12 +72,31 @@ void GameObject::setLocalScale(Vec3 s) {
     transformChanged();
 }
 
+void GameObject::refreshTurn() {
+    const float r = radians(localRot_);
+    cos_ = std::cos(r);
+    sin_ = std::sin(r);
+    const float ir = radians(-localRot_);
+    icos_ = std::cos(ir);
+    isin_ = std::sin(ir);
+}
+
+// The world position and rotation are worked out the same way as ever, through the parents,
+// and kept until this object or one above it moves.
+void GameObject::cacheWorld() const {
+    worldPos_ = parent_ ? parent_->transformPoint(localPos_) : localPos_;
+    worldRot_ = parent_ ? parent_->rotation() + localRot_ : localRot_;
+    worldCached_ = true;
+}
+
 Vec3 GameObject::position() const {
-    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+    if (!worldCached_) cacheWorld();
+    return worldPos_;
 }
 
 float GameObject::rotation() const {
-    return parent_ ? parent_->rotation() + localRot_ : localRot_;
+    if (!worldCached_) cacheWorld();
+    return worldRot_;
 }
 
 Vec2 GameObject::lossyScale() const {
@@ -87,14 +110,16 @@ Vec2 GameObject::lossyScale() const {
 
 Vec3 GameObject::transformPoint(Vec3 local) const {
     const Vec2 scaled{local.x * localScale_.x, local.y * localScale_.y};
-    const Vec2 r = rotate(scaled, localRot_);
+    const Vec2 r{scaled.x * cos_ - scaled.y * sin_, scaled.x * sin_ + scaled.y * cos_};
     const Vec3 inParent{localPos_.x + r.x, localPos_.y + r.y, localPos_.z + local.z};
     return parent_ ? parent_->transformPoint(inParent) : inParent;
 }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
     const Vec3 inParent = parent_ ? parent_->inverseTransformPoint(world) : world;
-    const Vec2 d = rotate(Vec2{inParent.x - localPos_.x, inParent.y - localPos_.y}, -localRot_);
+    // The inverse turn: the same cosine and sine as rotate(v, -localRot_) would compute.
+    const Vec2 v{inParent.x - localPos_.x, inParent.y - localPos_.y};
+    const Vec2 d{v.x * icos_ - v.y * isin_, v.x * isin_ + v.y * icos_};
     const float sx = localScale_.x != 0 ? localScale_.x : 1;
     const float sy = localScale_.y != 0 ? localScale_.y : 1;
     return {d.x / sx, d.y / sy, inParent.z - localPos_.z};
@@ -115,7 +140,9 @@ void GameObject::setParent(GameObject* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    scene_->structureChanged();
     localRot_ = parent_ ? worldRot - parent_->rotation() : worldRot;
+    refreshTurn();
     localPos_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
     transformChanged();
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
@@ -139,7 +166,12 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) behaviours_.push_back(b);
+    componentList_.push_back(raw);
+    scene_->structureChanged();
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+        b->sequence_ = static_cast<std::uint32_t>(components_.size());
+        behaviours_.push_back(b);
+    }
     if (auto* a = dynamic_cast<TriggerArea*>(raw)) {
         areas_.push_back(a);
         if (live_) scene_->world().physics().add(*a);

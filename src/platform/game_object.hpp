@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/behaviour.hpp"
@@ -71,6 +72,11 @@ public:
     T& add(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        // Only behaviours that override update() join the scene's update list: most pieces
+        // (cells, outlines, markers) never do anything per frame, and a frame should not visit
+        // them.
+        if constexpr (std::is_base_of_v<Behaviour, T>)
+            c->updates_ = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
         attach(std::move(c));
         return ref;
     }
@@ -95,6 +101,7 @@ public:
         return nullptr;
     }
     const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+    const std::vector<Component*>& components() const { return componentList_; }
     const std::vector<TriggerArea*>& triggerAreas() const { return areas_; }
 
 private:
@@ -103,6 +110,8 @@ private:
 
     void attach(std::unique_ptr<Component> c);
     void transformChanged();
+    void refreshTurn();
+    void cacheWorld() const;
     void refreshActiveInHierarchy(bool parentActive);
 
     Scene* scene_;
@@ -118,12 +127,18 @@ private:
 
     Vec3 localPos_{};
     float localRot_ = 0;
+    float cos_ = 1, sin_ = 0;    // of localRot_
+    float icos_ = 1, isin_ = 0;  // of -localRot_
+    mutable bool worldCached_ = false;
+    mutable Vec3 worldPos_{};
+    mutable float worldRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
 
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;
+    std::vector<Component*> componentList_;  // components_ without the ownership, for walking
     std::vector<TriggerArea*> areas_;
 };
 

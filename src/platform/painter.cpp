@@ -396,7 +396,7 @@ void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color 
     for (const GameObject* obj : scene.objects()) {
         if (!obj->activeInHierarchy()) continue;
         std::uint32_t sequence = 0;
-        for (const Component* c : obj->getAll<Component>()) {
+        for (const Component* c : obj->components()) {
             ++sequence;
             if (!c->enabled()) continue;
             int layer = 0, order = 0;

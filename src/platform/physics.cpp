@@ -90,12 +90,20 @@ void PhysicsWorld::refreshGeometry(TriggerArea& a) {
     }
 }
 
-void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
+PhysicsWorld::Cells PhysicsWorld::cellsOf(const TriggerArea& a) {
     const float r = a.worldRadius_;
-    a.minX_ = static_cast<int>(std::floor((a.center_.x - r) / kCell));
-    a.maxX_ = static_cast<int>(std::floor((a.center_.x + r) / kCell));
-    a.minY_ = static_cast<int>(std::floor((a.center_.y - r) / kCell));
-    a.maxY_ = static_cast<int>(std::floor((a.center_.y + r) / kCell));
+    return {static_cast<int>(std::floor((a.center_.x - r) / kCell)),
+            static_cast<int>(std::floor((a.center_.y - r) / kCell)),
+            static_cast<int>(std::floor((a.center_.x + r) / kCell)),
+            static_cast<int>(std::floor((a.center_.y + r) / kCell))};
+}
+
+void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
+    const Cells c = cellsOf(a);
+    a.minX_ = c.minX;
+    a.minY_ = c.minY;
+    a.maxX_ = c.maxX;
+    a.maxY_ = c.maxY;
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
             auto& cell = grid_[key(x, y)];
@@ -123,12 +131,16 @@ void PhysicsWorld::flush() {
     for (auto* a : dirty_) {
         if (!a->gridDirty_) continue;
         a->gridDirty_ = false;
-        if (a->participating_) removeFromGrid(*a);
+        const bool was = a->participating_;
         a->participating_ = a->enabled() && a->gameObject().activeInHierarchy();
-        if (a->participating_) {
-            refreshGeometry(*a);
-            insertIntoGrid(*a);
+        if (a->participating_) refreshGeometry(*a);
+        // Most moves stay within the grid cells the area already covers: nothing to re-file.
+        if (was && a->participating_) {
+            const Cells c = cellsOf(*a);
+            if (c.minX == a->minX_ && c.minY == a->minY_ && c.maxX == a->maxX_ && c.maxY == a->maxY_) continue;
         }
+        if (was) removeFromGrid(*a);
+        if (a->participating_) insertIntoGrid(*a);
     }
 }
 
@@ -240,12 +252,13 @@ std::vector<std::pair<TriggerArea*, TriggerArea*>> PhysicsWorld::step() {
     flush();
     std::vector<std::pair<TriggerArea*, TriggerArea*>> began;
     if (dirty_.empty()) return began;
-    std::vector<TriggerArea*> work;
-    work.swap(dirty_);
-    std::sort(work.begin(), work.end(),
+    // Both lists keep their capacity from frame to frame.
+    work_.clear();
+    work_.swap(dirty_);
+    std::sort(work_.begin(), work_.end(),
               [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
-    std::vector<TriggerArea*> now;
-    for (auto* a : work) {
+    std::vector<TriggerArea*>& now = now_;
+    for (auto* a : work_) {
         a->contactDirty_ = false;
         if (!a->participating_ || collide_[a->gameObject().layer() & 31] == 0) {
             dropContacts(*a);

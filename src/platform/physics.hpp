@@ -79,6 +79,10 @@ public:
 private:
     void flush();
     void refreshGeometry(TriggerArea& a);
+    struct Cells {
+        int minX, minY, maxX, maxY;
+    };
+    static Cells cellsOf(const TriggerArea& a);
     void insertIntoGrid(TriggerArea& a);
     void removeFromGrid(TriggerArea& a);
     static bool overlaps(const TriggerArea& a, const TriggerArea& b);
@@ -92,6 +96,7 @@ private:
     static constexpr float kCell = 2.0f;
     std::unordered_map<std::int64_t, std::vector<TriggerArea*>> grid_;
     std::vector<TriggerArea*> dirty_;
+    std::vector<TriggerArea*> work_, now_;
     std::uint32_t collide_[32];
     std::uint32_t nextSerial_ = 1;
     std::size_t count_ = 0;

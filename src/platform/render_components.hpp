@@ -24,6 +24,7 @@ public:
     std::string layer = "Default";
     int order = 0;
     float opacity = 1;  // multiplied into the colour; animators drive it
+    float* opacitySlot() override { return &opacity; }
 };
 
 // A two-point line in the object's own frame.
@@ -35,6 +36,7 @@ public:
     std::string layer = "Default";
     int order = 0;
     float opacity = 1;
+    float* opacitySlot() override { return &opacity; }
     void setPosition(int index, Vec3 p) { points[static_cast<std::size_t>(index) & 1] = p; }
 };
 
@@ -48,6 +50,7 @@ public:
     std::string layer = "UI";
     int order = 0;
     float opacity = 1;
+    float* opacitySlot() override { return &opacity; }
 };
 
 }  // namespace hm

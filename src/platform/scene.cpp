@@ -68,6 +68,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         obj->activeInHierarchy_ = parent->activeInHierarchy_;
     }
     pendingLive_.push_back(obj);
+    ++structureVersion_;
     return *obj;
 }
 
@@ -88,6 +89,8 @@ GameObject& Scene::instantiate(const Template& t, Vec3 position, float rotation,
     if (t.build) t.build(root);
     root.localPos_ = position;
     root.localRot_ = rotation;
+    root.refreshTurn();
+    root.transformChanged();  // the build may have asked where its pieces were
     if (parent) root.setParent(parent);
     --building_;
     // Root first, in creation order: the whole hierarchy exists before any awake() runs.
@@ -106,10 +109,22 @@ void Scene::makeLive(GameObject& obj) {
     obj.live_ = true;
     for (auto* a : obj.areas_)
         if (!a->isLive()) world_->physics().add(*a);
-    if (!obj.behaviours_.empty()) {
-        auto it = std::lower_bound(updatables_.begin(), updatables_.end(), &obj,
-                                   [](GameObject* a, GameObject* b) { return a->serial_ < b->serial_; });
-        if (it == updatables_.end() || *it != &obj) updatables_.insert(it, &obj);
+    for (Behaviour* b : obj.behaviours_) {
+        if (!b->updates_) continue;
+        auto before = [](const Behaviour* x, const Behaviour* y) {
+            const auto sx = x->gameObject().serial_, sy = y->gameObject().serial_;
+            return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
+        };
+        auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b, before);
+        if (it != updaters_.end() && *it == b) continue;
+        // Inserting while the update loop walks the list would shift what it has yet to visit;
+        // a behaviour that joins mid-frame has not started and gets no update this frame anyway.
+        if (updating_) {
+            if (std::find(lateUpdaters_.begin(), lateUpdaters_.end(), b) == lateUpdaters_.end())
+                lateUpdaters_.push_back(b);
+        } else {
+            updaters_.insert(it, b);
+        }
     }
     if (!obj.activeInHierarchy_) return;
     const ObjectRef self = obj.ref();
@@ -361,19 +376,29 @@ void Scene::runStarts() {
 }
 
 void Scene::runUpdates() {
-    const std::size_t n = updatables_.size();
-    for (std::size_t i = 0; i < n && i < updatables_.size(); ++i) {
-        GameObject* o = updatables_[i];
-        if (!o->activeInHierarchy_) continue;
-        for (std::size_t k = 0; k < o->behaviours_.size(); ++k) {
-            Behaviour* b = o->behaviours_[k];
-            if (b->started_ && b->enabled() && o->activeInHierarchy_) b->update();
+    updating_ = true;
+    for (std::size_t i = 0; i < updaters_.size(); ++i) {
+        Behaviour* b = updaters_[i];
+        if (b->started_ && b->enabled() && b->gameObject().activeInHierarchy_) b->update();
+    }
+    updating_ = false;
+    if (!lateUpdaters_.empty()) {
+        std::vector<Behaviour*> late;
+        late.swap(lateUpdaters_);
+        for (Behaviour* b : late) {
+            auto before = [](const Behaviour* x, const Behaviour* y) {
+                const auto sx = x->gameObject().serial_, sy = y->gameObject().serial_;
+                return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
+            };
+            auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b, before);
+            if (it == updaters_.end() || *it != b) updaters_.insert(it, b);
         }
     }
 }
 
 void Scene::removeDestroyed() {
     if (toRemove_.empty()) return;
+    ++structureVersion_;
     std::vector<GameObject*> doomed;
     std::unordered_set<GameObject*> seen;
     // onDisable/onDestroy may destroy more objects; keep going until nothing new is marked.
@@ -405,7 +430,8 @@ void Scene::removeDestroyed() {
         for (auto* b : o->behaviours_) std::erase(startQueue_, b);
     }
     std::erase_if(order_, [](GameObject* o) { return o->destroyMark_ != 0; });
-    std::erase_if(updatables_, [](GameObject* o) { return o->destroyMark_ != 0; });
+    std::erase_if(updaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
+    std::erase_if(lateUpdaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     for (auto* o : doomed) {
         const std::uint32_t index = o->ref_.index;
         Slot& s = slots_[index];

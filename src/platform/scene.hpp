@@ -96,6 +96,10 @@ public:
     void removeDestroyed();
 
     std::size_t objectCount() const { return order_.size(); }
+    // Changes whenever an object is created, removed or re-parented or gains a component, so
+    // that what is cached about a subtree can tell it is stale.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
     // Every live object in creation order (renderers walk this).
     const std::vector<GameObject*>& objects() const { return order_; }
 
@@ -126,7 +130,11 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;       // creation order
-    std::vector<GameObject*> updatables_;  // objects with behaviours, creation order
+    // Behaviours that override update(), by object creation order then component order.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> lateUpdaters_;  // joined while the update loop ran
+    bool updating_ = false;
+    std::uint64_t structureVersion_ = 1;
     std::unordered_map<NameId, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> startQueue_;
     std::vector<GameObject*> toRemove_;

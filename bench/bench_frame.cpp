@@ -1,0 +1,68 @@
+// One frame of a run in its steady state, level 47: time per frame and heap allocations per
+// frame. The allocation count comes from this program's own operator new.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "modules/run_state.hpp"
+#include "scene/game_session.hpp"
+#include "scene/level_file.hpp"
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replacement pair allocates with malloc, so free is the matching release; GCC cannot see
+// that the two replacements belong together.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace hm;
+
+void BM_SteadyFrame(benchmark::State& state) {
+    GameSession session;
+    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 47));
+    session.openLevel(level, level.solutions.front().text);
+    session.step();
+    session.send("Play");
+    for (int i = 0; i < 120; ++i) session.step();  // into the run
+    long long frames = 0;
+    long long allocations = 0;
+    for (auto _ : state) {
+        const RunState& rs = runState(session.world());
+        if (rs.complete || rs.error || frames > 1200) {
+            // Start over from the same point so every timed frame is a frame of a run.
+            state.PauseTiming();
+            session.send("Stop");
+            for (int i = 0; i < 60; ++i) session.step();
+            session.send("Play");
+            for (int i = 0; i < 120; ++i) session.step();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        const long long before = gAllocations.load(std::memory_order_relaxed);
+        session.step();
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SteadyFrame);
