@@ -221,3 +221,20 @@ TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
     EXPECT_EQ(anim->currentState(), 0);
     EXPECT_EQ(o.get<SpriteRenderer>()->opacity, 0.0f);
 }
+
+TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {
+    World w;
+    std::vector<std::string> log;
+    GameObject& parent = w.scene().instantiate(recorderTemplate(log, "parent"));
+    w.step(1.0f / 60);
+    const std::size_t before = w.scene().objectCount();
+    w.scene().destroy(parent);
+    GameObject& late = w.scene().instantiate(recorderTemplate(log, "late"), {}, 0, &parent);
+    const ObjectRef lateRef = late.ref();
+    log.clear();
+    w.step(1.0f / 60);
+    EXPECT_EQ(w.scene().get(lateRef), nullptr);
+    EXPECT_EQ(w.scene().objectCount(), before - 1) << "no list may keep the freed child";
+    w.step(1.0f / 60);  // a stale entry would be visited here
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:update"), 1) << "updated in its one frame only";
+}

@@ -412,6 +412,9 @@ void Scene::removeDestroyed() {
                 stack.pop_back();
                 if (!o->live_ && o->destroyMark_ == 0) continue;
                 if (!seen.insert(o).second) continue;
+                // A child put under the object after it was marked goes with it; mark it too, so
+                // that every list below forgets it before it is freed.
+                if (o->destroyMark_ == 0) o->destroyMark_ = ++destroySerial_;
                 doomed.push_back(o);
                 for (auto* c : o->children_) stack.push_back(c);
                 for (std::size_t i = 0; i < o->behaviours_.size(); ++i) {
