@@ -119,6 +119,17 @@ void expectBoardFitsScript(const LevelDescription& d, const PlacementScript& s) 
     for (int i = 0; i < static_cast<int>(d.anchors.size()); ++i)
         EXPECT_EQ(d.anchors[static_cast<std::size_t>(i)].number, i + 1);
     for (const char* h : s.hints) EXPECT_NE(findHint(d, h), nullptr) << s.name << " shows " << h;
+    // A drop outside the tutorial's area leaves the script waiting, so every free cell is either
+    // locked by an anchor or one of the cells the script asks for.
+    for (LevelCell c : d.cells) {
+        const bool anchored = std::any_of(d.anchors.begin(), d.anchors.end(),
+                                          [&](const TutorialAnchor& a) { return a.cell == c; });
+        const bool asked =
+            std::any_of(s.placements.begin(), s.placements.end(),
+                        [&](const Placement& p) { return hintCell(d, p.hint) == c; });
+        EXPECT_TRUE(anchored || asked)
+            << s.name << ": free cell [" << c.k << ", " << c.j << "] is open to a stray drop";
+    }
     for (const Placement& p : s.placements) {
         const LevelCell c = hintCell(d, p.hint);
         EXPECT_TRUE(contains(d.tutorialArea, c))
