@@ -418,6 +418,21 @@ TEST(TutorialLevels, TutorialAndTipNamesAreKnown) {
         EXPECT_TRUE(seen.count(t)) << t << " is carried by no level";
 }
 
+// Solved levels needed to open level n: a gentle gate that all level files share. The divisions
+// never land on a half, so rounding is plain.
+namespace {
+
+int unlockCount(int n) {
+    auto rounded = [](int num, int den) { return (2 * num + den) / (2 * den); };
+    if (n <= 3) return 0;
+    if (n <= 14) return rounded((n - 3) * 6, 11);
+    if (n <= 20) return 6 + rounded((n - 14) * 4, 6);
+    if (n <= 47) return 10 + rounded((n - 20) * 20, 27);
+    return 30 + rounded((n - 47) * 70, 74);
+}
+
+}  // namespace
+
 // The first forty levels bring in one idea at a time: PushPull alone until the Rotator (27),
 // the Mover from 34; no phase mode before level 20, where the control unlocks; and before any
 // module can turn a block, every collector asks for a pattern some generator puts out.
@@ -426,6 +441,7 @@ TEST(TutorialLevels, TheFirstFortyLevelsOfferOnlyWhatHasBeenIntroduced) {
     for (int n = 1; n <= 40; ++n) {
         const LevelDescription d = level(session, n);
         EXPECT_EQ(d.level, n);
+        EXPECT_EQ(d.unlock, unlockCount(n)) << "level " << n;
         EXPECT_TRUE(d.PushPull) << "level " << n;
         EXPECT_EQ(d.Rotator, n >= 27) << "level " << n;
         EXPECT_EQ(d.Mover, n >= 34) << "level " << n;
