@@ -101,6 +101,7 @@ std::vector<Broken> brokenFiles() {
         {"SideSeven", {{22, "      \"sides\": [1, 7]"}}, 22, "side numbers 1 to 6"},
         {"DuplicateCell", {{11, "    [2, 5]"}}, 11, "cell [2, 5] is listed twice"},
         {"CellNotAPair", {{11, "    [2]"}}, 11, "[column, row]"},
+        {"SecondBlockedCellIsAFreeCell", {{12, "  ],\n  \"blocked\": [[3, 6], [2, 4]],"}}, 13, "cell [2, 4] is listed twice"},
         {"NoCollectors", removing(20, 24, {{19, "  \"collectors\": [],"}}), 19, "one to three collectors"},
         {"FourCollectors",
          removing(20, 24,
