@@ -101,6 +101,7 @@ std::vector<Broken> brokenFiles() {
         {"SideSeven", {{22, "      \"sides\": [1, 7]"}}, 22, "side numbers 1 to 6"},
         {"DuplicateCell", {{11, "    [2, 5]"}}, 11, "cell [2, 5] is listed twice"},
         {"CellNotAPair", {{11, "    [2]"}}, 11, "[column, row]"},
+        {"SecondBlockedCellIsAFreeCell", {{12, "  ],\n  \"blocked\": [[3, 6], [2, 4]],"}}, 13, "cell [2, 4] is listed twice"},
         {"NoCollectors", removing(20, 24, {{19, "  \"collectors\": [],"}}), 19, "one to three collectors"},
         {"FourCollectors",
          removing(20, 24,
@@ -109,6 +110,26 @@ std::vector<Broken> brokenFiles() {
         {"NoSolutions", removing(26, 36, {{25, "  \"solutions\": []"}}), 25, "reference solution"},
         {"SecondSolutionScoreIsText", {{33, "      \"score\": \"three\","}}, 33, "\"score\" must be a whole number"},
         {"UnknownVersion", {{2, "  \"version\": 2,"}}, 2, "format version 2 is not known"},
+        // The tutorial's board: line 36 closes the solutions and opens the tutorial fields.
+        {"AnchorsWithoutATutorial", {{36, "  ],\n  \"anchors\": {\"marker1\": [2, 5]}"}}, 37, "names no \"tutorial\""},
+        {"AnchorEight", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"anchors\": {\"marker8\": [2, 5]}"}}, 38,
+         "unknown anchor \"marker8\""},
+        {"AnchorOnTheGenerator",
+         {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"anchors\": {\n    \"marker1\": [2, 5],\n    \"marker2\": [2, 6]\n  }"}},
+         40, "\"marker2\" is at [2, 6], which is not a free cell"},
+        {"AnchorNotACell", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"anchors\": {\"marker1\": 5}"}}, 38, "[column, row]"},
+        {"AreaOffTheFreeCells",
+         {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"tutorialArea\": [\n    [2, 5],\n    [2, 7]\n  ]"}}, 40,
+         "holds [2, 7], which is not a free cell"},
+        {"UnknownHint", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"hints\": {\"tapNothing\": \"OK\"}"}}, 38,
+         "unknown hint \"tapNothing\""},
+        {"HintAtAnUnknownControl",
+         {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"hints\": {\n    \"tapOk\": \"OK_icon\",\n    \"tapPlay\": \"Play9_icon\"\n  }"}},
+         40, "\"Play9_icon\", which is no control"},
+        {"HintOffTheBoard", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"hints\": {\"placePP1\": [0, 0]}"}}, 38,
+         "[0, 0], which is not on the board"},
+        {"HintIsANumber", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"hints\": {\"tapOk\": 3}"}}, 38,
+         "must be a cell [column, row] or a control name"},
     };
 }
 
@@ -147,12 +168,45 @@ TEST(LevelFile, AGoodFileGivesEveryField) {
     EXPECT_EQ(d.solutions[1].expect, "error");
 }
 
+TEST(LevelFile, ATutorialBoardGivesItsAnchorsAreaAndHints) {
+    // Anchors come back in number order whatever the file's order; hints point either at a board
+    // cell (the generator's too) or at a control.
+    const LevelDescription d = parseLevelFile(levelText({{36, "  ],\n"
+                                                               "  \"tutorial\": \"Tutorial2a\",\n"
+                                                               "  \"anchors\": {\"marker2\": [2, 4], \"marker1\": [2, 5]},\n"
+                                                               "  \"tutorialArea\": [[2, 5]],\n"
+                                                               "  \"hints\": {\"placePP1\": [2, 5], \"tapPlay\": \"Play1_icon\", "
+                                                               "\"tapPP\": [2, 6]}"}}),
+                                              "f_tutorial.json");
+    EXPECT_EQ(d.tutorial, "Tutorial2a");
+    ASSERT_EQ(d.anchors.size(), 2u);
+    EXPECT_EQ(d.anchors[0].number, 1);
+    EXPECT_EQ(d.anchors[0].cell, (LevelCell{2, 5}));
+    EXPECT_EQ(d.anchors[1].number, 2);
+    EXPECT_EQ(d.anchors[1].cell, (LevelCell{2, 4}));
+    EXPECT_EQ(d.tutorialArea, (std::vector<LevelCell>{{2, 5}}));
+    ASSERT_EQ(d.hints.size(), 3u);
+    const TutorialHint* place = findHint(d, "placePP1");
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->cell, (LevelCell{2, 5}));
+    EXPECT_EQ(place->control, "");
+    const TutorialHint* play = findHint(d, "tapPlay");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->cell, std::nullopt);
+    EXPECT_EQ(play->control, "Play1_icon");
+    EXPECT_EQ(findHint(d, "tapPP")->cell, (LevelCell{2, 6}));
+    EXPECT_EQ(findHint(d, "tapStop"), nullptr);
+}
+
 TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
     const LevelDescription d = parseLevelFile(levelText({}), "f_base.json");
     EXPECT_EQ(d.unlock, 0);
     EXPECT_TRUE(d.blocked.empty());
     EXPECT_TRUE(d.tips.empty());
     EXPECT_EQ(d.tutorial, "");
+    EXPECT_TRUE(d.anchors.empty());
+    EXPECT_TRUE(d.tutorialArea.empty());
+    EXPECT_TRUE(d.hints.empty());
     EXPECT_FALSE(d.Mover);
     ASSERT_EQ(d.solutions.size(), 2u);
     EXPECT_EQ(d.solutions[1].expect, "complete");

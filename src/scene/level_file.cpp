@@ -147,7 +147,112 @@ std::vector<PatternMarker> readMarkers(const json& obj, const char* key, const R
     return out;
 }
 
+bool known(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string cellText(LevelCell c) { return "[" + std::to_string(c.k) + ", " + std::to_string(c.j) + "]"; }
+
+// The anchors, the tutorial's area and the hints. They describe where a tutorial script points
+// and what it locks, so each must land on the board it belongs to: anchors and the area on free
+// cells (a locked or expected cell is one a module could stand on), hint cells on any cell of the
+// board, hint controls among the controls the scripts know.
+void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) {
+    std::set<std::pair<int, int>> freeCells, boardCells;
+    for (LevelCell c : d.cells) freeCells.insert({c.k, c.j});
+    boardCells = freeCells;
+    for (const auto& g : d.generators) boardCells.insert({g.cell.k, g.cell.j});
+    for (const auto& c : d.collectors) boardCells.insert({c.cell.k, c.cell.j});
+    const bool any = doc.contains("anchors") || doc.contains("tutorialArea") || doc.contains("hints");
+    if (any && d.tutorial.empty()) {
+        const char* key = doc.contains("anchors") ? "anchors" : doc.contains("tutorialArea") ? "tutorialArea" : "hints";
+        r.failAt(key, std::string("\"") + key + "\" belongs to a tutorial, but the level names no \"tutorial\"");
+    }
+
+    if (doc.contains("anchors")) {
+        const json& a = doc.at("anchors");
+        if (!a.is_object()) r.failAt("anchors", "\"anchors\" must map \"marker1\" ... \"marker7\" to cells");
+        // JSON objects are read in key order, so marker1 comes first whatever the file's order.
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const std::string& key = it.key();
+            int number = 0;
+            if (key.size() == 7 && key.rfind("marker", 0) == 0 && key[6] >= '1' && key[6] <= '7') number = key[6] - '0';
+            if (number == 0) r.failAt(key, "unknown anchor \"" + key + "\" (anchors are \"marker1\" to \"marker7\")");
+            const LevelCell c = readCell(it.value(), key.c_str(), r);
+            if (!freeCells.count({c.k, c.j}))
+                r.failAt(key, "anchor \"" + key + "\" is at " + cellText(c) + ", which is not a free cell of the board");
+            d.anchors.push_back({number, c});
+        }
+    }
+
+    d.tutorialArea = readCells(doc, "tutorialArea", r);
+    for (std::size_t i = 0; i < d.tutorialArea.size(); ++i) {
+        const LevelCell c = d.tutorialArea[i];
+        if (!freeCells.count({c.k, c.j}))
+            r.at("tutorialArea", i).failAt("tutorialArea", "\"tutorialArea\" holds " + cellText(c) + ", which is not a free cell of the board");
+    }
+
+    if (doc.contains("hints")) {
+        const json& h = doc.at("hints");
+        if (!h.is_object()) r.failAt("hints", "\"hints\" must map hint names to cells or control names");
+        for (auto it = h.begin(); it != h.end(); ++it) {
+            const std::string& key = it.key();
+            if (!known(tutorialHintNames(), key)) r.failAt(key, "unknown hint \"" + key + "\"");
+            TutorialHint hint;
+            hint.name = key;
+            if (it.value().is_string()) {
+                hint.control = it.value().get<std::string>();
+                if (!known(tutorialControlNames(), hint.control))
+                    r.failAt(key, "hint \"" + key + "\" points at \"" + hint.control + "\", which is no control a tutorial knows");
+            } else if (it.value().is_array()) {
+                hint.cell = readCell(it.value(), key.c_str(), r);
+                if (!boardCells.count({hint.cell->k, hint.cell->j}))
+                    r.failAt(key, "hint \"" + key + "\" is at " + cellText(*hint.cell) + ", which is not on the board");
+            } else {
+                r.failAt(key, "hint \"" + key + "\" must be a cell [column, row] or a control name");
+            }
+            d.hints.push_back(std::move(hint));
+        }
+    }
+}
+
 }  // namespace
+
+const std::vector<std::string>& tutorialScriptNames() {
+    static const std::vector<std::string> names = {"Tutorial1", "Tutorial2", "Tutorial2a", "Tutorial3",
+                                                   "Tutorial4", "Tutorial4a", "Tutorial5", "Tutorial6",
+                                                   "Tutorial7", "Tutorial8", "Tutorial10"};
+    return names;
+}
+
+const std::vector<std::string>& tutorialHintNames() {
+    static const std::vector<std::string> names = {
+        "placePP1", "placePP2", "placeRot", "placePP", "tapPP", "tapPP1", "tapPP2", "tapRotate",
+        "tapSwitch", "tapOk", "tapPlay", "tapStop", "tapButtonQuest", "tapQuest", "tapCloseTip",
+        "tapFinishLevel", "tapStepPlay", "tapOrderDown", "tappMode", "tapBack", "tapCopy", "tapA",
+        "tapB", "tapDelete"};
+    return names;
+}
+
+const std::vector<std::string>& tutorialControlNames() {
+    static const std::vector<std::string> names = {
+        "Options", "CloseOptions", "Exit", "Quest_icon", "CloseTip", "RotateRight_icon",
+        "RotateLeft_icon", "RP_icon", "OK_icon", "Play1_icon", "Stop_icon", "OK", "StepPlay_icon",
+        "OrderDown_icon", "PhaseModeP1P2", "pModeTip", "Play2_icon", "Back_icon", "CopyPaste",
+        "OpenA", "OpenB", "Trash_icon"};
+    return names;
+}
+
+const std::vector<std::string>& tipButtonNames() {
+    static const std::vector<std::string> names = {"Level26Tip", "UnitBTip", "MMTip", "SpeedPlayTip", "pModeTip"};
+    return names;
+}
+
+const TutorialHint* findHint(const LevelDescription& level, const std::string& name) {
+    for (const auto& h : level.hints)
+        if (h.name == name) return &h;
+    return nullptr;
+}
 
 LevelDescription parseLevelFile(const std::string& text, const std::string& fileName) {
     const Reporter r{text, fileName};
@@ -210,6 +315,7 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     }
 
     d.tutorial = readText(doc, "tutorial", r);
+    readTutorialBoard(doc, r, d);
     if (doc.contains("tips")) {
         const json& t = doc.at("tips");
         if (!t.is_array()) r.failAt("tips", "\"tips\" must be a list of texts");

@@ -28,6 +28,19 @@ struct ReferenceSolution {
     std::string expect = "complete";  // or "error" / "timeout" for lesson arrangements
 };
 
+// A point of a tutorial's hint: a board cell (a cell to drop a module on, a module to tap) or
+// the name of a control.
+struct TutorialHint {
+    std::string name;  // the hint object, e.g. "placePP1", "tapPlay"
+    std::optional<LevelCell> cell;
+    std::string control;  // e.g. "Play1_icon", when the hint points at a control
+};
+
+struct TutorialAnchor {
+    int number = 0;  // marker1 .. marker7
+    LevelCell cell;
+};
+
 struct LevelDescription {
     int version = 1;
     int level = 0;
@@ -41,7 +54,12 @@ struct LevelDescription {
     std::vector<PatternMarker> generators;
     std::vector<PatternMarker> collectors;
     std::string tutorial;
-    std::vector<std::string> tips;
+    // The tutorial's board: the cells it locks (by anchor number, ascending), the cells on which
+    // it expects placements, and where each of its hints is drawn.
+    std::vector<TutorialAnchor> anchors;
+    std::vector<LevelCell> tutorialArea;
+    std::vector<TutorialHint> hints;
+    std::vector<std::string> tips;  // the tip buttons the level shows, e.g. "pModeTip"
     std::vector<ReferenceSolution> solutions;
 };
 
@@ -50,6 +68,14 @@ class LevelFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The names the tutorial fields may use.
+const std::vector<std::string>& tutorialScriptNames();
+const std::vector<std::string>& tutorialHintNames();
+const std::vector<std::string>& tutorialControlNames();
+const std::vector<std::string>& tipButtonNames();
+
+const TutorialHint* findHint(const LevelDescription& level, const std::string& name);
 
 LevelDescription parseLevelFile(const std::string& text, const std::string& fileName);
 LevelDescription loadLevelFile(const std::filesystem::path& path);
