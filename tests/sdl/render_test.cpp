@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "input_seen.hpp"
 #include "platform/canvas.hpp"
-#include "platform/headless/headless_runner.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -24,77 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------------------------------------
-// Colour tags
-
-constexpr Color kBase{10, 20, 30, 255};
 constexpr Color kRed{255, 0, 0, 255};
 constexpr Color kGreen{0, 255, 0, 255};
 constexpr Color kWhite{255, 255, 255, 255};
-constexpr Color kGrey{0xBB, 0xBC, 0xBE, 0xFF};
-
-struct TagCase {
-    const char* name;
-    const char* text;
-    std::vector<ColoredRun> runs;
-};
-void PrintTo(const TagCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ColorTags : public ::testing::TestWithParam<TagCase> {};
-
-TEST_P(ColorTags, SplitsTextIntoColouredRuns) {
-    EXPECT_EQ(parseColorTags(GetParam().text, kBase), GetParam().runs);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ColorTags,
-    ::testing::Values(
-        TagCase{"Plain", "Score 12", {{"Score 12", kBase}}}, TagCase{"Empty", "", {}},
-        TagCase{"OneTag", "ab<color=#FF0000>cd", {{"ab", kBase}, {"cd", kRed}}},
-        TagCase{"TagAtStart", "<color=#00ff00>go", {{"go", kGreen}}},
-        TagCase{"EightDigitsCarryAlpha", "<color=#bbbcbe80>C", {{"C", {187, 188, 190, 128}}}},
-        TagCase{
-            "CollectorLabel", "<color=#BBBCBEFF>C<color=#ffffff>6", {{"C", kGrey}, {"6", kWhite}}},
-        TagCase{"TagsChangeWithoutClosing",
-                "<color=#FFFFFF>x  <color=#AADD33> 7",
-                {{"x  ", kWhite}, {" 7", {0xAA, 0xDD, 0x33, 255}}}},
-        TagCase{"CloseReturnsToBase",
-                "a<color=#00FF00>b</color>c",
-                {{"a", kBase}, {"b", kGreen}, {"c", kBase}}},
-        TagCase{"NestedCloseReturnsToOuter",
-                "<color=#FF0000>r<color=#00FF00>g</color>r</color>b",
-                {{"r", kRed}, {"g", kGreen}, {"r", kRed}, {"b", kBase}}},
-        TagCase{"StrayCloseIsLiteral", "x</color>y", {{"x</color>y", kBase}}},
-        TagCase{"UnterminatedIsLiteral", "a<color=#FF0000", {{"a<color=#FF0000", kBase}}},
-        TagCase{"BadDigitIsLiteral", "<color=#GG0000>x", {{"<color=#GG0000>x", kBase}}},
-        TagCase{"ShortFormIsLiteral", "<color=#F00>x", {{"<color=#F00>x", kBase}}},
-        TagCase{"NamedColourIsLiteral", "<color=red>x", {{"<color=red>x", kBase}}},
-        TagCase{"SevenDigitsIsLiteral", "<color=#FF00000>x", {{"<color=#FF00000>x", kBase}}},
-        TagCase{"TenDigitsIsLiteral", "<color=#FF0000FF00>x", {{"<color=#FF0000FF00>x", kBase}}},
-        TagCase{"BrokenTagBeforeGoodOne",
-                "<color=#12<color=#FF0000>x",
-                {{"<color=#12", kBase}, {"x", kRed}}},
-        TagCase{"LoneAngleBracket", "a < b<color=#FF0000>c", {{"a < b", kBase}, {"c", kRed}}},
-        TagCase{"TrailingTagLeavesNoRun", "a<color=#FF0000>", {{"a", kBase}}},
-        TagCase{"SameColourRunsMerge", "<color=#FF0000>a</color><color=#ff0000>b", {{"ab", kRed}}},
-        TagCase{"NewlinesStayInRuns",
-                "one\n<color=#FF0000>two\nthree",
-                {{"one\n", kBase}, {"two\nthree", kRed}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ColorTags, MalformedInputIsShownWhole) {
-    // Cut a tagged text at every length: whatever is not a complete tag must come back as text.
-    const std::string full = "<color=#AABBCCDD>hi</color>";
-    for (std::size_t n = 0; n < full.size(); ++n) {
-        const std::string cut = full.substr(0, n);
-        std::string joined;
-        for (const auto& run : parseColorTags(cut, kBase)) joined += run.text;
-        const bool tagComplete = n >= 17;
-        EXPECT_EQ(joined, tagComplete ? cut.substr(17) : cut) << "cut at " << n;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // Painting into an image
@@ -501,92 +433,6 @@ TEST(Painter, RenderToPngReportsAnUnwritablePath) {
     EXPECT_FALSE(renderToPng(world.scene(), testCamera(), 16, 16,
                              "/nonexistent-dir/hexmachina/frame.png", &error));
     EXPECT_NE(error.find("/nonexistent-dir/hexmachina/frame.png"), std::string::npos) << error;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Headless pointer scripts
-
-struct Seen {
-    long long frame;
-    bool wentDown, isDown, wentUp, returnDown;
-    Vec2 screen;
-    friend bool operator==(const Seen&, const Seen&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Seen& s) {
-    return os << "frame " << s.frame << (s.wentDown ? " wentDown" : "")
-              << (s.isDown ? " isDown" : "") << (s.wentUp ? " wentUp" : "")
-              << (s.returnDown ? " return" : "") << " at (" << s.screen.x << ", " << s.screen.y
-              << ")";
-}
-
-struct InputRecorder : Behaviour {
-    std::vector<Seen>* seen = nullptr;
-    void update() override {
-        const Input& in = world().input();
-        // frameCount() already counts the frame being run.
-        seen->push_back({world().frameCount() - 1, in.pointerWentDown, in.pointerIsDown,
-                         in.pointerWentUp, in.returnWentDown, in.pointerScreen});
-    }
-};
-
-void addRecorder(World& world, std::vector<Seen>& seen) {
-    world.scene().instantiate(Template{
-        "recorder", [&seen](GameObject& root) { root.add<InputRecorder>().seen = &seen; }});
-}
-
-TEST(HeadlessRunner, ScriptGivesEachEdgeOnItsFrame) {
-    World world;
-    std::vector<Seen> seen;
-    addRecorder(world, seen);
-    HeadlessRunner runner(world);
-    using K = PointerEvent::Kind;
-    // Added out of order on purpose: the runner keeps them by frame.
-    runner.add(
-        {{6, K::Up, {50, 60}}, {2, K::Down, {10, 20}}, {4, K::Move, {30, 40}}, {3, K::Return, {}}});
-    runner.stepFrames(8);
-    const std::vector<Seen> expected = {
-        {0, false, false, false, false, {0, 0}},  {1, false, false, false, false, {0, 0}},
-        {2, true, true, false, false, {10, 20}},  {3, false, true, false, true, {10, 20}},
-        {4, false, true, false, false, {30, 40}}, {5, false, true, false, false, {30, 40}},
-        {6, false, false, true, false, {50, 60}}, {7, false, false, false, false, {50, 60}},
-    };
-    EXPECT_EQ(seen, expected);
-}
-
-TEST(HeadlessRunner, LateEventsApplyOnTheNextFrameInScriptOrder) {
-    World world;
-    std::vector<Seen> seen;
-    addRecorder(world, seen);
-    HeadlessRunner runner(world);
-    runner.stepFrames(3);
-    using K = PointerEvent::Kind;
-    // Frame 1 is already past: the press lands on frame 3, where the move after it wins.
-    runner.add({{1, K::Down, {5, 5}}, {3, K::Move, {7, 8}}, {4, K::Up, {7, 9}}});
-    runner.tap(6, {9, 9});
-    runner.stepFrames(5);
-    const std::vector<Seen> expected = {
-        {3, true, true, false, false, {7, 8}},   {4, false, false, true, false, {7, 9}},
-        {5, false, false, false, false, {7, 9}}, {6, true, true, false, false, {9, 9}},
-        {7, false, false, true, false, {9, 9}},
-    };
-    EXPECT_EQ(std::vector<Seen>(seen.begin() + 3, seen.end()), expected);
-}
-
-TEST(HeadlessRunner, RunUntilStopsOnTheFrameThePredicateHolds) {
-    World world;
-    std::vector<Seen> seen;
-    addRecorder(world, seen);
-    HeadlessRunner runner(world);
-    runner.tap(10, {1, 2});
-    auto released = [&] { return !seen.empty() && seen.back().wentUp; };
-    EXPECT_FALSE(runner.runUntil(released, 5));
-    EXPECT_EQ(world.frameCount(), 5);
-    EXPECT_TRUE(runner.runUntil(released, 100));
-    EXPECT_EQ(seen.back().frame, 11);
-    EXPECT_EQ(world.frameCount(), 12);
-    EXPECT_TRUE(runner.runUntil(released, 100)) << "already holds: no frame is stepped";
-    EXPECT_EQ(world.frameCount(), 12);
 }
 
 // ---------------------------------------------------------------------------------------------
