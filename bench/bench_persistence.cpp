@@ -41,7 +41,7 @@ void BM_SqliteSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMicrosecond);
 
-// The first start on a new device: 121 records and 121 flags in one transaction.
+// The first start on a new device: a record and a flag per level in one transaction.
 void BM_FirstStart(benchmark::State& state) {
     const fs::path dir = benchDir("first-start");
     const fs::path file = dir / hm::SqliteSettingsStore::kFileName;

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
+./scripts/layers.sh
 BUILD_DIR=build CMAKE_ARGS="-DHEXMACHINA_WERROR=ON" ./scripts/setup.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 ./build/hexmachina verify

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "board/board_names.hpp"
+#include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "modules/run_state.hpp"
 #include "persistence/solution_string.hpp"
 #include "platform/world.hpp"
 #include "presentation/sound_manager.hpp"

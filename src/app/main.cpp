@@ -7,6 +7,7 @@
 #include "app/commands.hpp"
 #include "app/viewer.hpp"
 #include "persistence/data_manager.hpp"
+#include "persistence/level_record.hpp"
 #include "persistence/progress.hpp"
 #include "platform/game_config.hpp"
 #include "platform/log.hpp"
@@ -24,6 +25,7 @@ constexpr int kExitBad = 2;
 
 int main(int argc, char** argv) {
     using namespace hm;
+    const std::string kLevelHelp = "Level number, 1 to " + std::to_string(kLevelCount);
     CLI::App app{"Hexmachina: build a machine of modules that carries cargo across a hexagonal board."};
     app.fallthrough();  // global options may follow the subcommand
     app.set_version_flag("--version", std::string("hexmachina ") + HEXMACHINA_VERSION);
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> runSolution;
     double runMaxSeconds = 600;
     bool runJson = false;
-    run->add_option("LEVEL", runLevelNo, "Level number, 1 to 121")->check(CLI::Range(1, 121));
+    run->add_option("LEVEL", runLevelNo, kLevelHelp)->check(CLI::Range(1, kLevelCount));
     run->add_option("--level-file", runLevelFile, "Load the level from this file instead");
     auto* solOpt = run->add_option("--solution", runSolution, "The arrangement as a solution string");
     run->add_option("--solution-file", runSolutionFile, "Read the solution string from a file")->excludes(solOpt);
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
     std::string renderOut, renderSize = "540x960", renderLevelFile;
     std::optional<std::string> renderSolution;
     double renderSeconds = 0;
-    render->add_option("LEVEL", renderLevelNo, "Level number, 1 to 121")->check(CLI::Range(1, 121));
+    render->add_option("LEVEL", renderLevelNo, kLevelHelp)->check(CLI::Range(1, kLevelCount));
     render->add_option("--level-file", renderLevelFile, "Load the level from this file instead");
     render->add_option("--out", renderOut, "The PNG file to write")->required();
     render->add_option("--solution", renderSolution, "The arrangement to put on the board");
@@ -72,14 +74,14 @@ int main(int argc, char** argv) {
     std::string watchLevelFile, watchShot;
     std::optional<std::string> watchSolution;
     int watchShotFrame = 120;
-    watch->add_option("LEVEL", watchLevelNo, "Level number, 1 to 121")->check(CLI::Range(1, 121));
+    watch->add_option("LEVEL", watchLevelNo, kLevelHelp)->check(CLI::Range(1, kLevelCount));
     watch->add_option("--level-file", watchLevelFile, "Load the level from this file instead");
     watch->add_option("--solution", watchSolution, "The arrangement to run");
     watch->add_option("--screenshot", watchShot, "Save one frame as PNG and close the window");
     watch->add_option("--screenshot-frame", watchShotFrame, "Which frame to save")->check(CLI::PositiveNumber);
 
     int startLevel = 20;
-    app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, 121));
+    app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, kLevelCount));
 
     app.require_subcommand(0, 1);
     try {
@@ -143,8 +145,8 @@ int main(int argc, char** argv) {
             const auto data = findDataDir(dataDir);
             const IntegrityKey key = loadGameConfig(data / "settings.json").integrityKey();
             // A level without a file can only be shown solved, never opened by the unlock rule.
-            std::vector<int> unlock(121, std::numeric_limits<int>::max());
-            for (int n = 1; n <= 121; ++n)
+            std::vector<int> unlock(kLevelCount, std::numeric_limits<int>::max());
+            for (int n = 1; n <= kLevelCount; ++n)
                 if (std::filesystem::exists(levelFilePath(data, n))) unlock[n - 1] = loadLevel({n, "", dataDir}).unlock;
             const Progress p = evaluateProgress(*store, key, unlock);
             std::cout << progressReport(p, *store, progressJson);
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
         if (*verify) {
             std::vector<LevelDescription> levels;
             if (verifyLevels.empty()) {
-                for (int n = 1; n <= 121; ++n)
+                for (int n = 1; n <= kLevelCount; ++n)
                     if (std::filesystem::exists(levelFilePath(findDataDir(dataDir), n)))
                         levels.push_back(loadLevel({n, "", dataDir}));
             } else {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "modules/run_state.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "scene/game_session.hpp"

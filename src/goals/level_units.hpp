@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/level_offer.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 
@@ -8,7 +9,7 @@ namespace hm {
 class TextLabel;
 
 // The remaining module budget while the player edits: the score a solution would earn now.
-class LevelUnits : public Behaviour {
+class LevelUnits : public Behaviour, public LevelOfferView {
 public:
     TextLabel* text1 = nullptr;
     ObjectRef unitsText;
@@ -18,6 +19,7 @@ public:
     void awake() override;
     void start() override;
     void Check();
+    void takeOffer(const LevelOffer& offer) override { LUnits = offer.LUnits; }
 
 private:
     void show(int v);

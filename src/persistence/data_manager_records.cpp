@@ -1,7 +1,7 @@
 // The level-record side of the data manager: first start, opening a level from its record and
 // storing the record when the level is left or completed.
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
 #include "platform/log.hpp"

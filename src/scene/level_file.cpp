@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "persistence/level_record.hpp"
+
 namespace hm {
 namespace {
 
@@ -163,10 +165,10 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     LevelDescription d;
     d.version = readInt(doc, "version", r, std::nullopt, 1, 1000);
     if (d.version != 1) r.failAt("version", "format version " + std::to_string(d.version) + " is not known (this game reads 1)");
-    d.level = readInt(doc, "level", r, std::nullopt, 1, 121);
+    d.level = readInt(doc, "level", r, std::nullopt, 1, kLevelCount);
     d.title = readText(doc, "title", r);
     d.LUnits = readInt(doc, "LUnits", r, std::nullopt, 0, 1000);
-    d.unlock = readInt(doc, "unlock", r, 0, 0, 121);
+    d.unlock = readInt(doc, "unlock", r, 0, 0, kLevelCount);
     if (doc.contains("palette")) {
         const json& p = doc.at("palette");
         if (!p.is_object()) r.failAt("palette", "\"palette\" must map module kinds to true or false");
@@ -262,7 +264,7 @@ std::optional<int> levelNumberFromResourcePath(const std::string& resourcePath) 
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int n = std::stoi(digits);
-    if (n < 1 || n > 121) return std::nullopt;
+    if (n < 1 || n > kLevelCount) return std::nullopt;
     return n;
 }
 
