@@ -68,7 +68,7 @@ TEST(Records, FirstStartWritesEveryRecordOnceAndASecondStartChangesNothing) {
 TEST(Records, CompletingLevel20StoresAVerifiedBestAndTamperingUnverifiesIt) {
     MemorySettingsStore store;
     auto session = started(store);
-    const LevelDescription level = loadLevelFile(levelFilePath(session->dataDir(), 20));
+    const LevelDescription level = loadLevelFile(levelFilePath(session->dataDir(), 20)).value();
     const RunOutcome o = runLevel(*session, level, kLevel20Fixed);
     ASSERT_EQ(o.result, "complete");
     session->dataManager().SaveLevel(*o.score);

@@ -16,7 +16,7 @@
 namespace hm::test {
 
 inline LevelDescription levelFromFile(const std::string& name) {
-    return loadLevelFile(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / name);
+    return loadLevelFile(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / name).value();
 }
 
 inline SidePattern sides(std::initializer_list<int> ks) {

@@ -12,10 +12,10 @@ namespace hm {
 int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     // Until the menus exist, the window opens on a level's board and plays its reference
     // solution over and over.
-    const LevelDescription level = loadLevel({options.level, "", global.dataDir});
+    const LevelDescription level = loadLevel({options.level, "", global.dataDir}).value();
     ViewOptions vo;
     vo.loop = true;
-    return watchLevel(level, chooseSolution(level, std::nullopt, ""), global.dataDir, vo);
+    return watchLevel(level, chooseSolution(level, std::nullopt, "").value(), global.dataDir, vo);
 }
 
 Subcommand addPlayCommand(CLI::App& app) {

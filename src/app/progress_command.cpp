@@ -15,14 +15,14 @@
 namespace hm {
 
 int progressCommand(const ProgressOptions& options, const GlobalOptions& global) {
-    auto store = openProfileStore(global.profileDir);
+    auto store = SqliteSettingsStore::openProfile(global.profileDir).value();
     const auto data = findDataDir(global.dataDir);
     const IntegrityKey key = loadGameConfig(data / "settings.json").integrityKey();
     // A level without a file can only be shown solved, never opened by the unlock rule.
     std::vector<int> unlock(kLevelCount, std::numeric_limits<int>::max());
     for (int n = 1; n <= kLevelCount; ++n)
         if (std::filesystem::exists(levelFilePath(data, n)))
-            unlock[n - 1] = loadLevel({n, "", global.dataDir}).unlock;
+            unlock[n - 1] = loadLevel({n, "", global.dataDir}).value().unlock;
     const Progress p = evaluateProgress(*store, key, unlock);
     std::cout << progressReport(p, *store, options.json);
     return kExitOk;

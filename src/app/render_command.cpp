@@ -24,9 +24,10 @@ int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
     }
     const LevelDescription level =
         loadLevel({options.level ? std::optional<int>(options.level) : std::nullopt,
-                   options.levelFile, global.dataDir});
+                   options.levelFile, global.dataDir})
+            .value();
     std::string error;
-    if (!renderLevel(level, chooseSolution(level, options.solution, ""), global.dataDir,
+    if (!renderLevel(level, chooseSolution(level, options.solution, "").value(), global.dataDir,
                      options.seconds, w, h, options.out, &error)) {
         std::cerr << "hexmachina render: " << error << "\n";
         return kExitBad;

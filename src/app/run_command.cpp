@@ -17,10 +17,12 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
         std::cerr << "hexmachina run: give a LEVEL number or --level-file FILE\n";
         return kExitBad;
     }
-    const LevelDescription level = loadLevel({options.level, options.levelFile, global.dataDir});
-    const std::string solution = chooseSolution(level, options.solution, options.solutionFile);
+    const LevelDescription level =
+        loadLevel({options.level, options.levelFile, global.dataDir}).value();
+    const std::string solution =
+        chooseSolution(level, options.solution, options.solutionFile).value();
     std::unique_ptr<SqliteSettingsStore> store;
-    if (options.save) store = openProfileStore(global.profileDir);
+    if (options.save) store = SqliteSettingsStore::openProfile(global.profileDir).value();
     GameSession session(findDataDir(global.dataDir), store.get());
     if (store) session.step();  // the data manager's first frame sets up the records
     const RunOutcome o =

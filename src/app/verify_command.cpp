@@ -15,9 +15,9 @@ int verifyCommand(const VerifyOptions& options, const GlobalOptions& global) {
     if (options.levels.empty()) {
         for (int n = 1; n <= kLevelCount; ++n)
             if (std::filesystem::exists(levelFilePath(findDataDir(global.dataDir), n)))
-                levels.push_back(loadLevel({n, "", global.dataDir}));
+                levels.push_back(loadLevel({n, "", global.dataDir}).value());
     } else {
-        for (int n : options.levels) levels.push_back(loadLevel({n, "", global.dataDir}));
+        for (int n : options.levels) levels.push_back(loadLevel({n, "", global.dataDir}).value());
     }
     bool allOk = true;
     std::printf("%-6s %-28s %-9s %-9s %-6s %s\n", "level", "solution", "expected", "result",

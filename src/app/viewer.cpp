@@ -42,12 +42,12 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     wo.width = options.width;
     wo.height = options.height;
     wo.title = "Hexmachina - level " + std::to_string(level.level) + (level.title.empty() ? "" : ": " + level.title);
-    std::string error;
-    auto window = SdlWindow::open(wo, &error);
-    if (!window) {
-        std::cerr << "hexmachina: cannot open the game window: " << error << "\n";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
         return 2;
     }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     GameSession session(findDataDir(dataDir));
     session.openLevel(level, solution);

@@ -17,11 +17,13 @@ int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
     }
     const LevelDescription level =
         loadLevel({options.level ? std::optional<int>(options.level) : std::nullopt,
-                   options.levelFile, global.dataDir});
+                   options.levelFile, global.dataDir})
+            .value();
     ViewOptions vo;
     vo.screenshot = options.screenshot;
     vo.screenshotFrame = options.screenshotFrame;
-    return watchLevel(level, chooseSolution(level, options.solution, ""), global.dataDir, vo);
+    return watchLevel(level, chooseSolution(level, options.solution, "").value(), global.dataDir,
+                      vo);
 }
 
 Subcommand addWatchCommand(CLI::App& app) {

@@ -33,10 +33,10 @@ void DataManager::LoadLevel(int level) {
     currentLevel(world()) = level;
     loadError.clear();
     Resources* resources = world().resources();
-    std::optional<Template> t =
-        resources ? resources->loadLevel("Levels/Level-" + std::to_string(level), &loadError) : std::nullopt;
+    Expected<Template> t = resources ? resources->loadLevel("Levels/Level-" + std::to_string(level))
+                                     : Expected<Template>(Failure{"no level resources"});
     if (!t) {
-        if (loadError.empty()) loadError = "no level resources";
+        loadError = t.error();
         debugLog("LoadLevel: " + loadError);
         strA = strB = strC = "";
         return;

@@ -56,25 +56,21 @@ void GameSession::removeBoard() {
     step();  // the old board goes before the new one is looked up by position
 }
 
-bool GameSession::openLevel(int level, std::string* error) {
+Expected<GameObject*> GameSession::openLevel(int level) {
     removeBoard();
     data_->LoadLevel(level);
-    if (!data_->loadError.empty()) {
-        if (error) *error = data_->loadError;
-        return false;
-    }
+    if (!data_->loadError.empty()) return Failure{data_->loadError};
     GameObject* root = scene().findWithTag(board::kTagLevel);
     levelRoot_ = root ? root->ref() : ObjectRef{};
     level_ = resources_->lastLoaded();
-    return true;
+    return root;
 }
 
 void GameSession::provideLevel(const LevelDescription& level) { resources_->override(level); }
 
 void GameSession::openLevel(const LevelDescription& level, const std::string& arrangement) {
     provideLevel(level);
-    std::string error;
-    if (!openLevel(level.level, &error)) throw LevelFileError(error);
+    openLevel(level.level).value();
     data_->DeleteAll();
     data_->strA = arrangement;
     data_->strToLoad = arrangement;

@@ -151,7 +151,8 @@ std::vector<PatternMarker> readMarkers(const json& obj, const char* key, const R
 
 }  // namespace
 
-LevelDescription parseLevelFile(const std::string& text, const std::string& fileName) {
+// The parser reports the first problem by throwing LevelFileError; it never leaves this file.
+static LevelDescription parseLevelText(const std::string& text, const std::string& fileName) {
     const Reporter r{text, fileName};
     json doc;
     try {
@@ -242,9 +243,17 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     return d;
 }
 
-LevelDescription loadLevelFile(const std::filesystem::path& path) {
+Expected<LevelDescription> parseLevelFile(const std::string& text, const std::string& fileName) {
+    try {
+        return parseLevelText(text, fileName);
+    } catch (const LevelFileError& e) {
+        return Failure{e.what()};
+    }
+}
+
+Expected<LevelDescription> loadLevelFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelFileError(path.string() + ":1: cannot read the file");
+    if (!in) return Failure{path.string() + ":1: cannot read the file"};
     std::ostringstream ss;
     ss << in.rdbuf();
     return parseLevelFile(ss.str(), path.string());

@@ -442,13 +442,13 @@ class WindowInput : public ::testing::Test {
   protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        std::string error;
         WindowOptions options;
         options.width = 240;
         options.height = 360;
         options.vsync = false;
-        window_ = SdlWindow::open(options, &error);
-        if (!window_) GTEST_SKIP() << "no window on this machine: " << error;
+        auto opened = SdlWindow::open(options);
+        if (!opened) GTEST_SKIP() << "no window on this machine: " << opened.error();
+        window_ = std::move(opened).value();
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
