@@ -24,7 +24,7 @@ constexpr const char* kLevel20Fixed =
     "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
 
 IntegrityKey key() {
-    return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json").integrityKey();
+    return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json").value().integrityKey();
 }
 
 std::vector<std::string> allRecords(const SettingsStore& store) {

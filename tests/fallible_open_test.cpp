@@ -11,6 +11,7 @@
 
 #include "persistence/data_manager.hpp"
 #include "platform/expected.hpp"
+#include "platform/game_config.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
@@ -107,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                      return message;
                  },
                  "levels/level-005.json:1:", "cannot read the file"},
+        OpenCase{"GameSettingsMissing",
+                 [](const fs::path& s) { return failureOf(loadGameConfig(s / "settings.json")); },
+                 "SCRATCH/settings.json", "cannot be read"},
         OpenCase{"SettingsStoreInAMissingFolder",
                  [](const fs::path& s) {
                      return failureOf(SqliteSettingsStore::open(s / "gone" / "settings.sqlite3"));

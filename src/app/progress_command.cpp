@@ -17,7 +17,7 @@ namespace hm {
 int progressCommand(const ProgressOptions& options, const GlobalOptions& global) {
     auto store = SqliteSettingsStore::openProfile(global.profileDir).value();
     const auto data = findDataDir(global.dataDir);
-    const IntegrityKey key = loadGameConfig(data / "settings.json").integrityKey();
+    const IntegrityKey key = loadGameConfig(data / "settings.json").value().integrityKey();
     // A level without a file can only be shown solved, never opened by the unlock rule.
     std::vector<int> unlock(kLevelCount, std::numeric_limits<int>::max());
     for (int n = 1; n <= kLevelCount; ++n)

@@ -8,7 +8,8 @@
 namespace hm {
 
 // One convention for every load or open that can fail on the world outside the program: level
-// files, level resources, the settings store and the profile folder, the game window.
+// files, level resources, the game settings file, the settings store and the profile folder, the
+// game window.
 //
 // Each returns Expected<T>: the value, or a Failure whose message is one line saying what could
 // not be had and why, with the file (and line) first when there is one, as in

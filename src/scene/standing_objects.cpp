@@ -123,7 +123,7 @@ DataManager& buildDataManager(Scene& scene, const std::filesystem::path& dataDir
                                    o.setTag(board::kTagDataManager);
                                    auto& dm = o.add<DataManager>();
                                    dm.integrityKey =
-                                       loadGameConfig(dataDir / "settings.json").integrityKey();
+                                       loadGameConfig(dataDir / "settings.json").value().integrityKey();
                                    dm.PushPull = pieces->pushPull;
                                    dm.Mover = pieces->mover;
                                    dm.Rotator = pieces->rotator;
