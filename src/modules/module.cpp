@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "board/board_names.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "modules/flag.hpp"
-#include "modules/run_state.hpp"
 #include "platform/animator.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"

@@ -41,12 +41,14 @@ public:
     LevelUnits& levelUnits() const { return *units_; }
 
     // Opens the level as the game does (its record gives the versions) and then replaces
-    // version A with the arrangement. Any board already present is removed first.
+    // version A with the arrangement. Any board already present is removed first. Throws
+    // LoadError when the level cannot be opened: the description is the caller's own.
     void openLevel(const LevelDescription& level, const std::string& arrangement);
     // Makes this description the level of its number, in place of the data folder's file.
     void provideLevel(const LevelDescription& level);
-    // Opens level n from the data folder as the game does, versions from its record.
-    bool openLevel(int level, std::string* error = nullptr);
+    // Opens level n from the data folder as the game does, versions from its record, and gives
+    // the new board's root (null when the level has none), or why it could not be opened.
+    Expected<GameObject*> openLevel(int level);
     GameObject* levelRoot() const;
     const LevelDescription* level() const { return level_; }
 
