@@ -34,24 +34,6 @@ std::string chooseSolution(const LevelDescription& level, const std::optional<st
     return level.solutions.empty() ? std::string() : level.solutions.front().text;
 }
 
-std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::string& dataDir) {
-    std::vector<VerifyRow> rows;
-    for (const auto& sol : level.solutions) {
-        GameSession session(findDataDir(dataDir));
-        VerifyRow row;
-        row.level = level.level;
-        row.name = sol.name;
-        row.expected = sol.expect;
-        row.expectedScore = sol.score;
-        // A lesson arrangement that never finishes is given a minute and a half of game time.
-        row.outcome = runLevel(session, level, sol.text, RunSpeed::Play, sol.expect == "timeout" ? 90 : 600);
-        row.ok = row.outcome.result == sol.expect && row.outcome.skipped == 0 &&
-                 (!sol.score || row.outcome.score == sol.score);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 std::unique_ptr<SqliteSettingsStore> openProfileStore(const std::string& dir) {
     const std::filesystem::path folder = dir.empty() ? SqliteSettingsStore::defaultProfileDir() : std::filesystem::path(dir);
     std::filesystem::create_directories(folder);

@@ -5,12 +5,14 @@
 #include <limits>
 
 #include "app/commands.hpp"
+#include "app/design_command.hpp"
 #include "app/viewer.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/progress.hpp"
 #include "platform/game_config.hpp"
 #include "platform/log.hpp"
 #include "platform/sqlite_settings_store.hpp"
+#include "tools/reference_runs.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     auto* verify = app.add_subcommand("verify", "Run every level's reference solutions");
     std::vector<int> verifyLevels;
     verify->add_option("LEVEL", verifyLevels, "Levels to verify (default: every level file)");
+    unsigned verifyThreads = 0;
+    verify->add_option("--threads", verifyThreads, "Runs at once (default: one per core)")->check(CLI::Range(0, 256));
 
     auto* render = app.add_subcommand("render", "Draw the board into a PNG picture");
     int renderLevelNo = 0;
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
     watch->add_option("--screenshot", watchShot, "Save one frame as PNG and close the window");
     watch->add_option("--screenshot-frame", watchShotFrame, "Which frame to save")->check(CLI::PositiveNumber);
 
+    DesignCommand design(app);
+
     int startLevel = 20;
     app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, 121));
 
@@ -89,6 +95,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (design.chosen()) return design.run(dataDir);
         if (*run) {
             if (!runLevelNo && runLevelFile.empty()) {
                 std::cerr << "hexmachina run: give a LEVEL number or --level-file FILE\n";
@@ -159,18 +166,9 @@ int main(int argc, char** argv) {
             } else {
                 for (int n : verifyLevels) levels.push_back(loadLevel({n, "", dataDir}));
             }
-            bool allOk = true;
-            std::printf("%-6s %-28s %-9s %-9s %-6s %s\n", "level", "solution", "expected", "result", "score", "");
-            for (const auto& level : levels) {
-                for (const auto& row : verifyLevel(level, dataDir)) {
-                    allOk = allOk && row.ok;
-                    const std::string score = row.outcome.score ? std::to_string(*row.outcome.score) : "-";
-                    std::printf("%-6d %-28.28s %-9s %-9s %-6s %s\n", row.level, row.name.c_str(),
-                                row.expected.c_str(), row.outcome.result.c_str(), score.c_str(),
-                                row.ok ? "ok" : "FAILED");
-                }
-            }
-            return allOk ? kExitOk : kExitIncomplete;
+            const VerifyReport report = verifyReferenceSolutions(levels, findDataDir(dataDir), verifyThreads);
+            std::cout << report.text;
+            return report.failures ? kExitIncomplete : kExitOk;
         }
     } catch (const LevelFileError& e) {
         std::cerr << "hexmachina: " << e.what() << "\n";

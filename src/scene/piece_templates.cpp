@@ -24,6 +24,7 @@
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
 #include "scene/palette.hpp"
+#include "tools/marker_gizmo.hpp"
 
 namespace hm {
 
@@ -306,6 +307,7 @@ Kind& addModule(GameObject& o, Color body) {
 ObjectRef markerPoint(GameObject& o, const char* name, Vec2 at) {
     GameObject& m = child(o, name, at);
     switchedHighlight(m, "ring", palette::kMarkerHighlight, 1.05f);
+    m.add<MarkerGizmo>();
     return m.ref();
 }
 
@@ -387,7 +389,9 @@ TemplateRef makeRotator() {
         GameObject& sense = child(o, "marker2");
         sprite(sense, "arcArrowCW", palette::kModuleMark, {0.78f, 0.78f}, "ModuleLayer", 1);
         r.marker2 = sense.ref();
-        r.markerGizmo = child(o, "markerGizmo").ref();
+        GameObject& centre = child(o, "markerGizmo");
+        centre.add<MarkerGizmo>();
+        r.markerGizmo = centre.ref();
         GameObject& pushArrow = indicator(o, "pushArrow", true);
         GameObject& pullArrow = indicator(o, "pullArrow", false);
         // In the gap of the circular arrow, towards the piece ahead.
