@@ -189,7 +189,7 @@ FileCheck checkLevelFile(const std::filesystem::path& file) {
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(file, ec)) in.open(file, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
         FileCheck fc;
         fc.file = file;
         fc.unreadable = file.string() + ": cannot read the file";
