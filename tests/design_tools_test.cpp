@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "board/custom_editor.hpp"
+#include "platform/intern.hpp"
 #include "scene/level_template.hpp"
 #include "test_support.hpp"
 #include "tools/game_band.hpp"
@@ -543,4 +545,28 @@ TEST(LevelWriter, EveryFieldSurvivesAWriteAndARead) {
         EXPECT_EQ(back.solutions[i].score, d.solutions[i].score);
         EXPECT_EQ(back.solutions[i].expect, d.solutions[i].expect);
     }
+}
+
+// Verify runs worlds on several threads at once, and every world interns its tags and message
+// names in the one table of the process.
+TEST(ReferenceRuns, NamesInternedOnManyThreadsAgree) {
+    constexpr int kThreads = 8, kNames = 3000;
+    std::vector<std::vector<NameId>> ids(kThreads, std::vector<NameId>(kNames));
+    {
+        std::vector<std::jthread> pool;
+        for (int t = 0; t < kThreads; ++t)
+            pool.emplace_back([t, &ids] {
+                for (int n = 0; n < kNames; ++n) {
+                    const int i = (t % 2) ? kNames - 1 - n : n;  // half of them backwards
+                    ids[t][i] = internName("threaded name " + std::to_string(i));
+                }
+            });
+    }
+    std::set<NameId> distinct;
+    for (int i = 0; i < kNames; ++i) {
+        for (int t = 1; t < kThreads; ++t) ASSERT_EQ(ids[t][i], ids[0][i]) << i;
+        EXPECT_EQ(nameOf(ids[0][i]), "threaded name " + std::to_string(i));
+        distinct.insert(ids[0][i]);
+    }
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kNames));
 }

@@ -41,11 +41,19 @@ std::vector<ReferenceRun> runReferences(std::span<const LevelDescription> levels
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, jobs.size()));
 
     // Worlds share nothing, so each worker takes the next job and writes only its own slot;
-    // the order of the results is the order of the jobs whatever finishes first.
+    // the order of the results is the order of the jobs whatever finishes first. Arrangements
+    // that run out of time are the longest runs by far, so they are handed out first and the
+    // short ones fill in around them.
+    std::vector<std::size_t> order(jobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return jobs[i].solution->expect == "timeout"; });
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++)
-            runs[i] = runReference(*jobs[i].level, *jobs[i].solution, dataDir);
+        for (std::size_t n = next++; n < order.size(); n = next++) {
+            const Job& job = jobs[order[n]];
+            runs[order[n]] = runReference(*job.level, *job.solution, dataDir);
+        }
     };
     if (threads <= 1) {
         work();
