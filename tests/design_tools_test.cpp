@@ -270,9 +270,16 @@ TEST(DesignCheck, ASoundLevelPassesAndEveryKnownNameIsAccepted) {
     for (auto name : kTutorialNames) {
         LevelDescription d = *fc.level;
         d.tutorial = std::string(name);
-        d.tips.assign(kTipNames.begin(), kTipNames.end());
+        for (const auto& home : kTutorialHomes)
+            if (home.tutorial == name) d.level = home.level;
+        if (d.level >= kFirstPhaseModeLevel)
+            d.tips = {"UnitBTip", "MMTip", "SpeedPlayTip", "pModeTip"};
         EXPECT_TRUE(checkLevel(d).empty()) << name << ": " << joined(checkLevel(d));
     }
+    LevelDescription d26 = *fc.level;
+    d26.level = 26;
+    d26.tips.assign(kTipNames.begin(), kTipNames.end());
+    EXPECT_TRUE(checkLevel(d26).empty()) << joined(checkLevel(d26));
 }
 
 TEST(DesignCheck, EachKindOfBadFileIsCaught) {
@@ -330,6 +337,20 @@ TEST(DesignCheck, EachKindOfBadFileIsCaught) {
         {"unknown tip",
          edit("\"LUnits\": 3,", "\"LUnits\": 3, \"tips\": [\"MMTip\", \"Push it.\"],"),
          "tip \"Push it.\" is not a known tip"},
+        {"tutorial away from its level",
+         edit("\"LUnits\": 3,", "\"LUnits\": 3, \"tutorial\": \"Tutorial6\","),
+         "tutorial \"Tutorial6\" belongs to level 20"},
+        {"fixed level without its tutorial", edit("\"level\": 90,", "\"level\": 14,"),
+         "level 14 carries tutorial \"Tutorial4\", not \"\""},
+        {"level tip on another level",
+         edit("\"LUnits\": 3,", "\"LUnits\": 3, \"tips\": [\"Level26Tip\"],"),
+         "belongs to level 26"},
+        {"phase-mode tip while it is locked",
+         edit("\"level\": 90,\n  \"title\": \"Straight delivery\",\n  \"LUnits\": 3,",
+              "\"level\": 19, \"LUnits\": 3, \"tips\": [\"pModeTip\"],"),
+         "locked below level 20"},
+        {"tip twice", edit("\"LUnits\": 3,", "\"LUnits\": 3, \"tips\": [\"MMTip\", \"MMTip\"],"),
+         "tip \"MMTip\" is listed twice"},
         {"no budget", edit("\"LUnits\": 3,", "\"LUnits\": 0,"), "budget LUnits is 0"},
         {"no completing solution", edit("\"expect\": \"complete\"", "\"expect\": \"timeout\""),
          "unsolved"},
@@ -391,6 +412,13 @@ TEST(DesignCheck, ASetOfLevelsHasNoRepeatedNumberOrBoard) {
     EXPECT_TRUE(mentions(checkLevelSet(same), "have the same board"));
     EXPECT_TRUE(checkLevelSet(differ).empty()) << joined(checkLevelSet(differ));
     EXPECT_TRUE(mentions(checkLevelSet(twice), "is given twice"));
+    LevelDescription e = c;
+    e.level = a.level + 2;
+    c.tutorial = e.tutorial = "Tutorial5";
+    const std::vector<LevelDescription> taughtTwice = {c, e};
+    EXPECT_TRUE(
+        mentions(checkLevelSet(taughtTwice), "tutorial \"Tutorial5\" is on levels 91 and 92"))
+        << joined(checkLevelSet(taughtTwice));
 }
 
 // ---- reference runs ----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -149,8 +150,24 @@ std::vector<std::string> checkLevel(const LevelDescription& d) {
                       " (it must be 0 to 120 and below the level number)");
     if (!d.tutorial.empty() && !known(kTutorialNames, d.tutorial))
         out.push_back("tutorial \"" + d.tutorial + "\" is not a known tutorial");
-    for (const auto& tip : d.tips)
+    for (const auto& home : kTutorialHomes) {
+        if (d.tutorial == home.tutorial && d.level != home.level)
+            out.push_back("tutorial \"" + d.tutorial + "\" belongs to level " +
+                          std::to_string(home.level));
+        if (d.level == home.level && d.tutorial != home.tutorial)
+            out.push_back("level " + std::to_string(d.level) + " carries tutorial \"" +
+                          std::string(home.tutorial) + "\", not \"" + d.tutorial + "\"");
+    }
+    std::set<std::string> tips;
+    for (const auto& tip : d.tips) {
         if (!known(kTipNames, tip)) out.push_back("tip \"" + tip + "\" is not a known tip");
+        if (!tips.insert(tip).second) out.push_back("tip \"" + tip + "\" is listed twice");
+        if (tip == "Level26Tip" && d.level != 26)
+            out.push_back("tip \"Level26Tip\" belongs to level 26");
+        if (tip == "pModeTip" && d.level < kFirstPhaseModeLevel)
+            out.push_back("tip \"pModeTip\" explains the phase mode, which is locked below level " +
+                          std::to_string(kFirstPhaseModeLevel));
+    }
     checkSolutions(d, out);
     return out;
 }
@@ -224,6 +241,14 @@ std::vector<std::string> checkLevelSet(std::span<const LevelDescription> levels)
     };
     std::vector<decltype(board(levels[0]))> boards;
     for (const auto& l : levels) boards.push_back(board(l));
+    std::map<std::string, int> tutorials;
+    for (const auto& l : levels) {
+        if (l.tutorial.empty()) continue;
+        const auto [at, fresh] = tutorials.emplace(l.tutorial, l.level);
+        if (!fresh && at->second != l.level)
+            out.push_back("tutorial \"" + l.tutorial + "\" is on levels " +
+                          std::to_string(at->second) + " and " + std::to_string(l.level));
+    }
     for (std::size_t i = 0; i < levels.size(); ++i) {
         for (std::size_t j = i + 1; j < levels.size(); ++j) {
             if (levels[i].level == levels[j].level)

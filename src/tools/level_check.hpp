@@ -16,6 +16,23 @@ namespace hm {
 inline constexpr std::array<std::string_view, 11> kTutorialNames = {
     "Tutorial1", "Tutorial2", "Tutorial2a", "Tutorial3", "Tutorial4", "Tutorial4a",
     "Tutorial5", "Tutorial6", "Tutorial7",  "Tutorial8", "Tutorial10"};
+// Tutorials that belong to one level: those taught on a pre-made arrangement, and the first
+// steps of the game on its first boards.
+struct TutorialHome {
+    std::string_view tutorial;
+    int level;
+};
+inline constexpr std::array<TutorialHome, 9> kTutorialHomes = {{{"Tutorial1", 1},
+                                                                {"Tutorial2", 2},
+                                                                {"Tutorial2a", 4},
+                                                                {"Tutorial3", 6},
+                                                                {"Tutorial4a", 8},
+                                                                {"Tutorial4", 14},
+                                                                {"Tutorial6", 20},
+                                                                {"Tutorial7", 27},
+                                                                {"Tutorial10", 47}}};
+// The phase-mode control is locked below this level, so nothing may teach it earlier.
+inline constexpr int kFirstPhaseModeLevel = 20;
 inline constexpr std::array<std::string_view, 5> kTipNames = {"Level26Tip", "UnitBTip", "MMTip",
                                                               "SpeedPlayTip", "pModeTip"};
 
@@ -44,8 +61,9 @@ FileCheck checkLevelText(const std::string& text, const std::filesystem::path& n
 
 namespace hm {
 
-// Rules across a set of levels: no level number twice, no two boards alike (the same cells,
-// blocked cells, generators and collectors with the same patterns). One line per problem.
+// Rules across a set of levels: no level number twice, no tutorial on two levels, no two
+// boards alike (the same cells, blocked cells, generators and collectors with the same
+// patterns). One line per problem.
 std::vector<std::string> checkLevelSet(std::span<const LevelDescription> levels);
 
 }  // namespace hm
