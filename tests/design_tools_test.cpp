@@ -2,15 +2,20 @@
 
 #include <fstream>
 #include <set>
+#include <span>
 #include <thread>
+#include <tuple>
 
 #include "board/custom_editor.hpp"
+#include "platform/canvas.hpp"
 #include "platform/intern.hpp"
 #include "scene/level_template.hpp"
 #include "test_support.hpp"
+#include "tools/design_view.hpp"
 #include "tools/game_band.hpp"
 #include "tools/level_check.hpp"
 #include "tools/level_writer.hpp"
+#include "tools/marker_gizmo.hpp"
 #include "tools/random_draft.hpp"
 #include "tools/random_level.hpp"
 #include "tools/reference_runs.hpp"
@@ -597,4 +602,70 @@ TEST(ReferenceRuns, NamesInternedOnManyThreadsAgree) {
         distinct.insert(ids[0][i]);
     }
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kNames));
+}
+
+// ---- the design view ----
+
+namespace {
+
+// Keeps what was drawn: the colour and the middle of each shape.
+struct RecordingCanvas : Canvas {
+    struct Shape {
+        Vec2 centre;
+        Color color;
+    };
+    std::vector<Shape> shapes;
+    int width() const override { return 540; }
+    int height() const override { return 960; }
+    void clear(Color) override {}
+    void fillPolygon(std::span<const Vec2> points, Color color) override {
+        Vec2 sum{};
+        for (Vec2 p : points) sum = sum + p;
+        shapes.push_back({sum * (1.0f / static_cast<float>(points.size())), color});
+    }
+    void fillCircle(Vec2 centre, float, Color color) override { shapes.push_back({centre, color}); }
+    void strokePolyline(std::span<const Vec2> points, float, Color color, bool) override {
+        fillPolygon(points, color);
+    }
+    void drawText(std::string_view, Vec2, float, Color, TextAlign, float) override {}
+    Vec2 measureText(std::string_view, float) override { return {}; }
+    // Colours drawn within a few pixels of p.
+    std::set<std::tuple<int, int, int>> colorsNear(Vec2 p) const {
+        std::set<std::tuple<int, int, int>> out;
+        for (const auto& s : shapes)
+            if (distance(s.centre, p) < 4.0f) out.insert({s.color.r, s.color.g, s.color.b});
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(DesignView, EveryMarkerAndMarkedPointShowsItsIconAndAnUnknownIconShowsMagenta) {
+    const LevelDescription level = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 20));
+    GameSession s;
+    s.openLevel(level, level.solutions[0].text);
+    s.step();
+    Camera cam = s.world().camera();
+    cam.screenWidth = 540;
+    cam.screenHeight = 960;
+    auto iconColorsAt = [&](Vec2 world) {
+        RecordingCanvas canvas;
+        paintDesignMarkers(s.scene(), cam, canvas);
+        return canvas.colorsNear(cam.worldToScreen(world));
+    };
+    const auto generatorAt = at(level.generators[0].cell.k, level.generators[0].cell.j);
+    const auto blockedAt = at(level.blocked[0].k, level.blocked[0].j);
+    const auto generatorIcons = iconColorsAt(generatorAt);
+    EXPECT_TRUE(generatorIcons.count({90, 230, 200})) << "the generator's icon";
+    EXPECT_TRUE(generatorIcons.count({120, 200, 255})) << "and the cell marker under it";
+    EXPECT_TRUE(iconColorsAt(blockedAt).count({255, 110, 110})) << "a blocked cell's cross";
+    // Each PushPull marks the two cells ahead of it; the first stands at (6, 12.18) facing up.
+    EXPECT_GE(s.scene().findAllWithTag(board::kTagUnit).size(), 3u);
+    EXPECT_TRUE(iconColorsAt({6.0f, 12.18f + board::kCellStep}).count({255, 240, 90}));
+    int points = 0;
+    for (const GameObject* o : s.scene().objects()) points += o->get<MarkerGizmo>() != nullptr;
+    EXPECT_EQ(points, 3 * 2) << "two marked points per PushPull";
+
+    s.scene().findAllWithTag("GeneratorGizmo")[0]->get<CustomEditor>()->gizmo = "generator.PNG";
+    EXPECT_TRUE(iconColorsAt(generatorAt).count({255, 0, 255}));
 }

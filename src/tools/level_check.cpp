@@ -41,7 +41,7 @@ bool isTurnOf(const SidePattern& a, const SidePattern& b) {
 // The lattice cell whose centre is at (x, y), as solution strings write positions.
 std::optional<LevelCell> latticeCellAt(float x, float y) {
     const int k = static_cast<int>(std::lround((x - 3.24f) / board::kColumnStep));
-    const float y0 = (k % 2 == 0) ? 1.05f : 0.26f;
+    const float y0 = board::latticeCentre(k, 0).y;
     const int j = static_cast<int>(std::lround((y - y0) / board::kCellStep));
     const Vec2 c = board::latticeCentre(k, j);
     if (std::fabs(c.x - x) > 0.011f || std::fabs(c.y - y) > 0.011f) return std::nullopt;
