@@ -329,7 +329,7 @@ TEST(DesignCheck, EachKindOfBadFileIsCaught) {
         {"a pattern no block shows",
          edit("\"sides\": [1, 4]\n    }\n  ],\n  \"solutions\"",
               "\"sides\": [1, 2]\n    }\n  ],\n  \"solutions\""),
-         "which no generator's block shows in any turn"},
+         "collector 1 asks for {1, 2}, which no generator's block shows in any turn"},
         {"unlock count of its own level", edit("\"LUnits\": 3,", "\"LUnits\": 3, \"unlock\": 90,"),
          "unlock count 90"},
         {"unlock count beyond 120", edit("\"LUnits\": 3,", "\"LUnits\": 3, \"unlock\": 121,"),
@@ -393,6 +393,44 @@ TEST(DesignCheck, DescriptionsBuiltInCodeMeetTheLoadersRulesToo) {
     EXPECT_TRUE(mentions(problems, "collector [2, 7] shares its cell")) << joined(problems);
     d.collectors.clear();
     EXPECT_TRUE(mentions(checkLevel(d), "has 0 collectors"));
+}
+
+TEST(DesignCheck, TheEdgesOfEachRuleAreAccepted) {
+    const LevelDescription base = levelFromFile("straight.json");
+    struct Case {
+        const char* what;
+        std::function<void(LevelDescription&)> change;
+    };
+    const Case cases[] = {
+        {"three collectors",
+         [](LevelDescription& d) {
+             d.collectors.push_back({{3, 7}, sides({1, 4})});
+             d.collectors.push_back({{1, 7}, sides({1, 4})});
+         }},
+        {"score 0", [](LevelDescription& d) { d.solutions[0].score = 0; }},
+        {"score the whole budget", [](LevelDescription& d) { d.solutions[0].score = d.LUnits; }},
+        {"unlock 120 on level 121",
+         [](LevelDescription& d) {
+             d.level = 121;
+             d.unlock = 120;
+         }},
+        {"unlock one below the level", [](LevelDescription& d) { d.unlock = d.level - 1; }},
+        {"cells in the band's corners",
+         [](LevelDescription& d) {
+             d.cells.insert(d.cells.end(), {{-1, 3}, {-1, 11}, {5, 3}, {5, 11}, {0, 2}, {4, 10}});
+         }},
+        {"budget of one",
+         [](LevelDescription& d) {
+             d.LUnits = 1;
+             d.solutions[0].score = 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelDescription d = base;
+        c.change(d);
+        EXPECT_TRUE(checkLevel(d).empty()) << joined(checkLevel(d));
+    }
 }
 
 TEST(DesignCheck, CombinerLevelsMayAskForPatternsNoSingleBlockShows) {
