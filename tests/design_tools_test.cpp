@@ -211,12 +211,25 @@ TEST(RandomLevel, CommandsGivenTogetherNeverTakeTheSameMarker) {
         rig.tool->grid = rig.tool->generator = rig.tool->collector = true;
         rig.frame();
         rig.frame();
-        EXPECT_LE(rig.count(4), 1);
-        EXPECT_LE(rig.count(3), 1);
-        // Whatever grid left as a cell, the generator is placed first, then the collector.
-        const int cellsAfterGrid = 3 - rig.count(2);
-        EXPECT_EQ(rig.count(4), cellsAfterGrid >= 1 ? 1 : 0);
-        EXPECT_EQ(rig.count(3), cellsAfterGrid >= 2 ? 1 : 0);
+        // In one frame: grid blocks what it draws a 1 for, the generator goes to one of the
+        // markers still a cell, the collector to one of those left after that.
+        Random replay(seed);
+        std::vector<int> expected(3, 1);
+        std::vector<std::size_t> cells;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (replay.range(0, 2) == 1)
+                expected[i] = 2;
+            else
+                cells.push_back(i);
+        }
+        for (int kind : {4, 3}) {
+            if (cells.empty()) break;
+            const auto pick =
+                static_cast<std::size_t>(replay.range(0, static_cast<int>(cells.size())));
+            expected[cells[pick]] = kind;
+            cells.erase(cells.begin() + static_cast<long>(pick));
+        }
+        EXPECT_EQ(rig.kinds(), expected);
     }
 }
 
@@ -454,6 +467,10 @@ TEST(DesignCheck, ASetOfLevelsHasNoRepeatedNumberOrBoard) {
     const std::vector<LevelDescription> same = {a, b}, differ = {a, c}, twice = {a, a};
     EXPECT_TRUE(mentions(checkLevelSet(same), "have the same board"));
     EXPECT_TRUE(checkLevelSet(differ).empty()) << joined(checkLevelSet(differ));
+    LevelDescription swapped = b;  // generator and collector change places
+    std::swap(swapped.generators[0].cell, swapped.collectors[0].cell);
+    const std::vector<LevelDescription> ends = {a, swapped};
+    EXPECT_TRUE(checkLevelSet(ends).empty()) << joined(checkLevelSet(ends));
     EXPECT_TRUE(mentions(checkLevelSet(twice), "is given twice"));
     LevelDescription e = c;
     e.level = a.level + 2;
@@ -633,6 +650,8 @@ TEST(ReferenceRuns, NamesInternedOnManyThreadsAgree) {
                 }
             });
     }
+    EXPECT_EQ(internName(""), 0u) << "the empty name is the tag of a fresh object";
+    EXPECT_EQ(nameOf(0), "");
     std::set<NameId> distinct;
     for (int i = 0; i < kNames; ++i) {
         for (int t = 1; t < kThreads; ++t) ASSERT_EQ(ids[t][i], ids[0][i]) << i;
