@@ -465,7 +465,7 @@ TEST(DesignCheck, ASetOfLevelsHasNoRepeatedNumberOrBoard) {
     LevelDescription c = b;
     c.collectors[0].pattern = sides({2, 5});
     const std::vector<LevelDescription> same = {a, b}, differ = {a, c}, twice = {a, a};
-    EXPECT_TRUE(mentions(checkLevelSet(same), "have the same board"));
+    EXPECT_TRUE(mentions(checkLevelSet(same), "share one board"));
     EXPECT_TRUE(checkLevelSet(differ).empty()) << joined(checkLevelSet(differ));
     LevelDescription swapped = b;  // generator and collector change places
     std::swap(swapped.generators[0].cell, swapped.collectors[0].cell);
@@ -477,7 +477,7 @@ TEST(DesignCheck, ASetOfLevelsHasNoRepeatedNumberOrBoard) {
     c.tutorial = e.tutorial = "Tutorial5";
     const std::vector<LevelDescription> taughtTwice = {c, e};
     EXPECT_TRUE(
-        mentions(checkLevelSet(taughtTwice), "tutorial \"Tutorial5\" is on levels 91 and 92"))
+        mentions(checkLevelSet(taughtTwice), "tutorial \"Tutorial5\" is on levels 91, 92"))
         << joined(checkLevelSet(taughtTwice));
 }
 

@@ -239,24 +239,30 @@ std::vector<std::string> checkLevelSet(std::span<const LevelDescription> levels)
         std::sort(b.begin(), b.end());
         return b;
     };
-    std::vector<decltype(board(levels[0]))> boards;
-    for (const auto& l : levels) boards.push_back(board(l));
-    std::map<std::string, int> tutorials;
+    std::map<int, int> seen;  // level number -> how often
+    for (const auto& l : levels)
+        if (++seen[l.level] == 2)
+            out.push_back("level " + std::to_string(l.level) + " is given twice");
+    std::map<decltype(board(levels[0])), std::vector<int>> byBoard;
     for (const auto& l : levels) {
-        if (l.tutorial.empty()) continue;
-        const auto [at, fresh] = tutorials.emplace(l.tutorial, l.level);
-        if (!fresh && at->second != l.level)
-            out.push_back("tutorial \"" + l.tutorial + "\" is on levels " +
-                          std::to_string(at->second) + " and " + std::to_string(l.level));
+        auto& numbers = byBoard[board(l)];
+        if (std::find(numbers.begin(), numbers.end(), l.level) == numbers.end())
+            numbers.push_back(l.level);
     }
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        for (std::size_t j = i + 1; j < levels.size(); ++j) {
-            if (levels[i].level == levels[j].level)
-                out.push_back("level " + std::to_string(levels[i].level) + " is given twice");
-            else if (boards[i] == boards[j])
-                out.push_back("levels " + std::to_string(levels[i].level) + " and " +
-                              std::to_string(levels[j].level) + " have the same board");
-        }
+    for (const auto& [b, numbers] : byBoard) {
+        if (numbers.size() < 2) continue;
+        std::string list;
+        for (int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
+        out.push_back("levels " + list + " share one board");
+    }
+    std::map<std::string, std::vector<int>> tutorials;  // a tutorial teaches once
+    for (const auto& l : levels)
+        if (!l.tutorial.empty()) tutorials[l.tutorial].push_back(l.level);
+    for (const auto& [name, numbers] : tutorials) {
+        if (numbers.size() < 2) continue;
+        std::string list;
+        for (int n : numbers) list += (list.empty() ? "" : ", ") + std::to_string(n);
+        out.push_back("tutorial \"" + name + "\" is on levels " + list);
     }
     return out;
 }
