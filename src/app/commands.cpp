@@ -34,24 +34,6 @@ Expected<std::string> chooseSolution(const LevelDescription& level, const std::o
     return level.solutions.empty() ? std::string() : level.solutions.front().text;
 }
 
-std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::string& dataDir) {
-    std::vector<VerifyRow> rows;
-    for (const auto& sol : level.solutions) {
-        GameSession session(findDataDir(dataDir));
-        VerifyRow row;
-        row.level = level.level;
-        row.name = sol.name;
-        row.expected = sol.expect;
-        row.expectedScore = sol.score;
-        // A lesson arrangement that never finishes is given a minute and a half of game time.
-        row.outcome = runLevel(session, level, sol.text, RunSpeed::Play, sol.expect == "timeout" ? 90 : 600);
-        row.ok = row.outcome.result == sol.expect && row.outcome.skipped == 0 &&
-                 (!sol.score || row.outcome.score == sol.score);
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 std::string progressReport(const Progress& p, const SettingsStore& store, bool json) {
     auto versions = [&](int level) {
         const ParsedRecord r = parseLevelRecord(store.getString(levelRecordKey(level), kEmptyRecord));

@@ -26,20 +26,8 @@ Expected<std::string> chooseSolution(const LevelDescription& level,
                                      const std::optional<std::string>& text,
                                      const std::string& file);
 
-struct VerifyRow {
-    int level = 0;
-    std::string name;
-    std::string expected;
-    std::optional<int> expectedScore;
-    RunOutcome outcome;
-    bool ok = false;
-};
-
 // The progress table (or JSON): per level the best score, whether it is verified and open,
 // which versions hold an arrangement; then the verified total and the solved count.
 std::string progressReport(const struct Progress& p, const class SettingsStore& store, bool json);
-
-// Runs every reference solution of the level and compares with what the file expects.
-std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::string& dataDir);
 
 }  // namespace hm

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design_command.hpp"
 #include "app/play_command.hpp"
 #include "app/progress_command.hpp"
 #include "app/render_command.hpp"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     // In the order --help lists them; a new subcommand is one more line here.
     const std::vector<Subcommand> subcommands = {
         addRunCommand(app),    addProgressCommand(app), addVerifyCommand(app),
-        addRenderCommand(app), addWatchCommand(app),
+        addRenderCommand(app), addWatchCommand(app),    addDesignCommand(app),
     };
     const Subcommand play = addPlayCommand(app);  // no subcommand: the game window
 

@@ -1,5 +1,7 @@
 #include "scene/module_templates.hpp"
 
+#include "board/marker_gizmo.hpp"
+
 #include "board/board_names.hpp"
 #include "modules/flag.hpp"
 #include "modules/mover.hpp"
@@ -68,6 +70,7 @@ Kind& addModule(GameObject& o, Color body) {
 ObjectRef markerPoint(GameObject& o, const char* name, Vec2 at) {
     GameObject& m = child(o, name, at);
     switchedHighlight(m, "ring", palette::kMarkerHighlight, 1.05f);
+    m.add<MarkerGizmo>();
     return m.ref();
 }
 
@@ -154,7 +157,9 @@ TemplateRef makeRotator() {
             GameObject& sense = child(o, "marker2");
             sprite(sense, "arcArrowCW", palette::kModuleMark, {0.78f, 0.78f}, "ModuleLayer", 1);
             r.marker2 = sense.ref();
-            r.markerGizmo = child(o, "markerGizmo").ref();
+            GameObject& centre = child(o, "markerGizmo");
+            centre.add<MarkerGizmo>();
+            r.markerGizmo = centre.ref();
             GameObject& pushArrow = indicator(o, "pushArrow", true);
             GameObject& pullArrow = indicator(o, "pullArrow", false);
             // In the gap of the circular arrow, towards the piece ahead.
