@@ -21,6 +21,9 @@ public:
 
     void awake() override { apply(); }
     void update() override { apply(); }
+    // Copying fields changes nothing while nobody edits them.
+    int quietFrames(float) const override { return kAlwaysQuiet; }
+    void endQuiet() override { apply(); }
     // Tags the marker after its kind and mirrors the pattern into tempStorage.
     void apply();
 
