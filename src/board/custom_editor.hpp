@@ -23,6 +23,9 @@ class CustomEditor : public Behaviour {
     // created, before any frame has run.
     void awake() override { apply(); }
     void update() override { apply(); }
+    // Copying fields changes nothing while nobody edits them.
+    int quietFrames(float) const override { return kAlwaysQuiet; }
+    void endQuiet() override { apply(); }
 
     // The per-frame rule. A kind from 1 to 4 gives the marker that kind's tag and names and
     // clears the check boxes; any other kind leaves them as they are. The pattern is mirrored

@@ -261,6 +261,15 @@ void Logic::update() {
     rs.onTest = true;
 }
 
+int Logic::quietFrames(float) const {
+    const RunState& rs = *run_;
+    if ((rs.error || rs.complete) && world().time().timeScale() != 1) return 0;
+    if (stop && (!rs.onMove || rs.error)) return 0;
+    if (rs.onMove || !init || stop || rs.error || rs.complete) return kAlwaysQuiet;
+    if (finish && (playMode == 0 || playMode == 1 || playMode == 3)) return 0;
+    return rs.onTest ? kAlwaysQuiet : 0;
+}
+
 void Logic::advance() {
     step += 1;
     if (step >= static_cast<int>(sortedUnits.size())) {

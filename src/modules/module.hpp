@@ -48,6 +48,8 @@ public:
     const MessageTable* messages() const override;
     void start() override;
     void update() override;
+    int quietFrames(float dt) const override;
+    void quietStep(float dt) override;
     void onTriggerEnter(GameObject& other) override;
 
     // The contract's messages.

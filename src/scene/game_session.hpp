@@ -58,6 +58,14 @@ public:
     Host& host() const { return *host_; }
     // Scripted input for the headless host.
     HeadlessHost& headless() const { return *headless_; }
+    // Idle frames stepped in one go by runs (see World::fastForward); the window never skips.
+    void setFastForward(bool on) { fastForward_ = on; }
+    int fastForward(int maxFrames) {
+        const int n = fastForward_ && host_ == headless_.get() ? headless_->fastForward(maxFrames) : 0;
+        framesSkipped_ += n;
+        return n;
+    }
+    long long framesSkipped() const { return framesSkipped_; }
     // Steps through this host from now on (the window); null returns to the headless host.
     void useHost(Host* host) { host_ = host ? host : headless_.get(); }
     void send(const char* message);  // to the main camera, as the run buttons do
@@ -70,6 +78,8 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<HeadlessHost> headless_;
     Host* host_ = nullptr;
+    bool fastForward_ = false;
+    long long framesSkipped_ = 0;
     std::shared_ptr<const PieceTemplates> pieces_;
     std::unique_ptr<LevelResources> resources_;
     const LevelDescription* level_ = nullptr;
