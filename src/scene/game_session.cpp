@@ -10,6 +10,7 @@
 #include "platform/render_components.hpp"
 #include "presentation/sound_manager.hpp"
 #include "platform/game_config.hpp"
+#include "scene/game_band.hpp"
 #include "scene/level_resources.hpp"
 #include "scene/level_template.hpp"
 #include "scene/palette.hpp"
@@ -53,6 +54,7 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
     world_->camera().position = {6.0f, kBoardCentreY, -10.0f};
     world_->camera().halfHeight = 10.0f;
     buildStandingObjects();
+    buildGameBand(*this);
 }
 
 GameSession::~GameSession() = default;
@@ -168,6 +170,7 @@ void GameSession::removeBoard() {
 
 bool GameSession::openLevel(int level, std::string* error) {
     removeBoard();
+    prepareGameBand(*world_, level);
     data_->LoadLevel(level);
     if (!data_->loadError.empty()) {
         if (error) *error = data_->loadError;

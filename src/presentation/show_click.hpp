@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/behaviour.hpp"
+#include "platform/object_ref.hpp"
+
+namespace hm {
+
+// Press feedback of a control: Click shows the feedback object, which goes again after a blink.
+class ShowClick : public Behaviour {
+  public:
+    static constexpr float kShownSeconds = 0.25f;
+    ObjectRef click;
+
+    const MessageTable* messages() const override;
+    void update() override;
+    void Click();
+
+  private:
+    float shownFor_ = -1;
+};
+
+}  // namespace hm
