@@ -6,6 +6,7 @@
 #include "editing/buttons.hpp"
 #include "editing/drag.hpp"
 #include "editing/drop.hpp"
+#include "goals/bar.hpp"
 #include "goals/icons.hpp"
 #include "goals/play_menu.hpp"
 #include "goals/unit_menu_anim.hpp"
@@ -61,18 +62,21 @@ void buildPalette(Band& b) {
         float symbolRot;
         ObjectRef* iconRef;
         ObjectRef* emptyRef;
+        const char* emptyName;
     };
     const Kind kinds[] = {
-        {"PushPull_icon", "PUSH", palette::kPushPull, "arrow", 0, &icons.Pusher, &icons.empty1},
-        {"Mover_icon", "MOVE", palette::kMover, "chevron", 0, &icons.Mover, &icons.empty2},
+        {"PushPull_icon", "PUSH", palette::kPushPull, "arrow", 0, &icons.Pusher, &icons.empty1,
+         "empty1"},
+        {"Mover_icon", "MOVE", palette::kMover, "chevron", 0, &icons.Mover, &icons.empty2,
+         "empty2"},
         {"Rotator_icon", "ROTATE", palette::kRotator, "arcArrowCW", 0, &icons.Rotator,
-         &icons.empty4},
-        {"Spinner_icon", "SPIN", palette::kSpinner, "arcArrowCCW", 0, &icons.Spinner,
-         &icons.empty5},
+         &icons.empty4, "empty4"},
+        {"Spinner_icon", "SPIN", palette::kSpinner, "arcArrowCCW", 0, &icons.Spinner, &icons.empty5,
+         "empty5"},
         {"Switcher_icon", "SWITCH", palette::kSwitcher, "swapArrows", 0, &icons.Switcher,
-         &icons.empty3},
+         &icons.empty3, "empty3"},
         {"\u0421ombiner_icon", "COMBINE", palette::kCombiner, "cross", 45, &icons.Combiner,
-         &icons.empty6},
+         &icons.empty6, "empty6"},
     };
     const std::size_t n = std::size(kinds);
     for (std::size_t i = 0; i < n; ++i) {
@@ -92,7 +96,7 @@ void buildPalette(Band& b) {
             toVec3(at), 0, &b.icons);
         *k.iconRef = iconObj.ref();
         GameObject& empty =
-            b.scene.instantiate(Template{std::string("empty") + std::to_string(i + 1),
+            b.scene.instantiate(Template{k.emptyName,
                                          [](GameObject& o) {
                                              sprite(o, "hexagonFrame", kControlEdge.withAlpha(120),
                                                     {1.2f, 1.2f}, kControlOrder);
@@ -338,6 +342,15 @@ void buildGameBand(GameSession& session) {
     buildBestScore(b);
     auto& menu = *pm->get<PlayMenu>();
     menu.Icons = icons->ref();
+    // Completion turns the panels and hides the palette through every bar set.
+    for (ObjectRef r : {menu.Bar1, menu.Bar2, menu.Bar3}) {
+        GameObject* set = scene.get(r);
+        if (auto* bar = set ? set->get<Bar>() : nullptr) {
+            bar->UnitMenu = b.unitMenu;
+            bar->PlayMenu = pm->ref();
+            bar->Icons = icons->ref();
+        }
+    }
     menu.LevelUnitsAnim = buildResultsPanel(scene);
     dressCamera(b);
 }
