@@ -36,6 +36,7 @@ struct PixelFrame {
 //   ring           that circle's outline, 0.12 * size.x wide, centred on the outline
 //   square, rect   size.x by size.y
 //   roundedRect    size.x by size.y, corner radius 0.2 * the smaller side
+//   card           size.x by size.y, corner radius 0.05 * the smaller side (large panels)
 //   arrow          bold arrow pointing along +y filling size.x by size.y; the head is the top half
 //   chevron        open V pointing along +y filling size.x by size.y
 //   triangle       pointing along +y filling size.x by size.y

@@ -50,9 +50,9 @@ TemplateRef tipWindow(const std::string& title, Color accent, std::vector<std::s
         title, [title, accent, lines](GameObject& o) {
             o.setTag(kTagTip);
             GameObject& card = node(o, "card");
-            sprite(card, "roundedRect", kCard, {10.4f, 9.0f}, kCardOrder);
+            sprite(card, "card", kCard, {10.4f, 9.0f}, kCardOrder);
             GameObject& band = node(o, "accent", {0, 4.3f});
-            sprite(band, "roundedRect", accent, {10.4f, 0.4f}, kCardOrder + 1);
+            sprite(band, "rect", accent, {10.4f - 0.9f, 0.12f}, kCardOrder + 1);
             text(o, "title", {0, 3.3f}, 0.7f, title, palette::kText, kCardOrder + 2);
             float y = 2.0f;
             for (const std::string& line : lines) {
@@ -70,51 +70,53 @@ TemplateRef tipWindow(const std::string& title, Color accent, std::vector<std::s
 }  // namespace
 
 ObjectRef buildResultsPanel(Scene& scene) {
-    GameObject& panel = scene.instantiate(Template{
-        "LevelUnitsAnim", [](GameObject& o) {
-            o.setLocalPosition({6.0f, 4.5f, 0});
-            GameObject& card = node(o, "card");
-            sprite(card, "roundedRect", kCard, {10.8f, 5.2f}, kCardOrder);
-            GameObject& rim = node(o, "rim", {0, 2.45f});
-            sprite(rim, "roundedRect", kAccent, {10.8f, 0.3f}, kCardOrder + 1);
-            text(o, "title", {0, 1.75f}, 0.62f, "SOLVED", kAccent, kCardOrder + 2);
-            text(o, "leftCaption", {-2.7f, 0.95f}, 0.26f, "MODULES LEFT", kDim, kCardOrder + 2);
-            GameObject& units =
-                text(o, "unitsText", {-2.7f, 0.25f}, 0.9f, "0", palette::kText, kCardOrder + 2);
-            text(o, "scoreCaption", {2.7f, 0.95f}, 0.26f, "SCORE", kDim, kCardOrder + 2);
-            GameObject& total =
-                text(o, "TotalunitsText", {2.7f, 0.25f}, 0.9f, "", palette::kText, kCardOrder + 2);
-            GameObject& used = node(o, "modulesUsed", {0, -0.55f});
-            text(used, "caption", {-0.2f, 0}, 0.26f, "MODULES ON THE BOARD", kDim, kCardOrder + 2,
-                 TextLabel::Align::Right);
-            GameObject& count = text(used, "modulesTotal", {0.1f, 0}, 0.32f, "-", palette::kText,
-                                     kCardOrder + 2, TextLabel::Align::Left);
-            auto& countAnim = used.add<Animator>();
-            countAnim.controller = moduleCountController();
-            used.add<TotalScore>().modulesTotal = count.ref();
+    GameObject& panel = scene.instantiate(
+        Template{
+            "LevelUnitsAnim",
+            [](GameObject& o) {
+                GameObject& card = node(o, "card");
+                sprite(card, "card", kCard, {10.8f, 5.2f}, kCardOrder);
+                GameObject& rim = node(o, "rim", {0, 2.45f});
+                sprite(rim, "rect", kAccent, {10.8f - 0.6f, 0.1f}, kCardOrder + 1);
+                text(o, "title", {0, 1.75f}, 0.62f, "SOLVED", kAccent, kCardOrder + 2);
+                text(o, "leftCaption", {-2.7f, 0.95f}, 0.26f, "MODULES LEFT", kDim, kCardOrder + 2);
+                GameObject& units =
+                    text(o, "unitsText", {-2.7f, 0.25f}, 0.9f, "0", palette::kText, kCardOrder + 2);
+                text(o, "scoreCaption", {2.7f, 0.95f}, 0.26f, "SCORE", kDim, kCardOrder + 2);
+                GameObject& total = text(o, "TotalunitsText", {2.7f, 0.25f}, 0.9f, "",
+                                         palette::kText, kCardOrder + 2);
+                GameObject& used = node(o, "modulesUsed", {0, -0.55f});
+                text(used, "caption", {-0.2f, 0}, 0.26f, "MODULES ON THE BOARD", kDim,
+                     kCardOrder + 2, TextLabel::Align::Right);
+                GameObject& count = text(used, "modulesTotal", {0.1f, 0}, 0.32f, "-",
+                                         palette::kText, kCardOrder + 2, TextLabel::Align::Left);
+                auto& countAnim = used.add<Animator>();
+                countAnim.controller = moduleCountController();
+                used.add<TotalScore>().modulesTotal = count.ref();
 
-            GameObject& back =
-                control(o, "Back_icon", {-2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect");
-            icon(back, "arrow", palette::kText, {0.36f, 0.44f}, {-0.8f, 0}, 90);
-            text(back, "label", {0.25f, 0}, 0.36f, "BACK", palette::kText);
-            GameObject& ok = control(o, "OK", {2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect",
-                                     Color{64, 92, 40, 255});
-            icon(ok, "tick", kAccent, {0.44f, 0.36f}, {-0.6f, 0});
-            text(ok, "label", {0.25f, 0}, 0.4f, "OK", palette::kText);
-            // Above the card.
-            for (GameObject* c : {&back, &ok}) {
-                for (auto* sr : c->getAll<SpriteRenderer>()) sr->order += kCardOrder;
-                for (GameObject* part : c->children()) {
-                    for (auto* sr : part->getAll<SpriteRenderer>()) sr->order += kCardOrder;
-                    for (auto* t : part->getAll<TextLabel>()) t->order += kCardOrder;
+                GameObject& back =
+                    control(o, "Back_icon", {-2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect");
+                icon(back, "arrow", palette::kText, {0.36f, 0.44f}, {-0.8f, 0}, 90);
+                text(back, "label", {0.25f, 0}, 0.36f, "BACK", palette::kText);
+                GameObject& ok = control(o, "OK", {2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect",
+                                         Color{64, 92, 40, 255});
+                icon(ok, "tick", kAccent, {0.44f, 0.36f}, {-0.6f, 0});
+                text(ok, "label", {0.25f, 0}, 0.4f, "OK", palette::kText);
+                // Above the card.
+                for (GameObject* c : {&back, &ok}) {
+                    for (auto* sr : c->getAll<SpriteRenderer>()) sr->order += kCardOrder;
+                    for (GameObject* part : c->children()) {
+                        for (auto* sr : part->getAll<SpriteRenderer>()) sr->order += kCardOrder;
+                        for (auto* t : part->getAll<TextLabel>()) t->order += kCardOrder;
+                    }
                 }
-            }
-            auto& tally = o.add<LevUnitsAnim>();
-            tally.unitsText = units.ref();
-            tally.TotalunitsText = total.ref();
-            o.add<Animator>().controller = countingController();
-            o.setActive(false);
-        }});
+                auto& tally = o.add<LevUnitsAnim>();
+                tally.unitsText = units.ref();
+                tally.TotalunitsText = total.ref();
+                o.add<Animator>().controller = countingController();
+                o.setActive(false);
+            }},
+        {6.0f, 4.5f, 0});
     return panel.ref();
 }
 
