@@ -4,6 +4,7 @@
 
 #include "band_support.hpp"
 #include "cargo/combiner.hpp"
+#include "editing/board_edit.hpp"
 #include "editing/drop.hpp"
 #include "goals/lev_units_anim.hpp"
 #include "modules/module.hpp"
@@ -71,6 +72,23 @@ TEST(Placing, AReleaseBetweenTwoCellsTakesTheNearerOne) {
     }
 }
 
+TEST(Placing, AtEqualDistancesTheCellTheQueryFoundFirstIsChosen) {
+    World w;
+    std::vector<TriggerArea*> cells;
+    for (float x : {2.0f, 0.0f}) {
+        GameObject& c = w.scene().instantiate(Template{"GridCell",
+                                                       [](GameObject& o) {
+                                                           o.setTag(board::kTagGridCell);
+                                                           o.add<TriggerArea>().setCircle(0.5f);
+                                                       }},
+                                              {x, 0, 0});
+        cells.push_back(c.triggerAreas()[0]);
+    }
+    EXPECT_EQ(chooseCell(cells, {1.0f, 0}), cells[0]);
+    EXPECT_EQ(chooseCell(cells, {0.9f, 0}), cells[1]);
+    EXPECT_EQ(chooseCell({}, {1.0f, 0}), nullptr);
+}
+
 TEST(Placing, ANewModuleComesLastInTheOrderAndIsSelectedWithTheModulePanelOpen) {
     BandGame g(bandBoard());
     g.place("PushPull_icon", at(1, 7));
@@ -83,6 +101,11 @@ TEST(Placing, ANewModuleComesLastInTheOrderAndIsSelectedWithTheModulePanelOpen) 
     EXPECT_TRUE(g.module(at(2, 7))->get<Module>()->selected);
     EXPECT_FALSE(g.module(at(1, 7))->get<Module>()->selected);
     EXPECT_EQ(g.scene().find("ordedDigits")->get<TextLabel>()->text, "2");
+    GameObject* cell = cellUnder(g.s->world(), at(2, 7), board::kGridMask);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->findDescendant("orderDigit")->get<TextLabel>()->text, "2")
+        << "the cell shows the number";
+    EXPECT_FALSE(g.scene().find("Bars")->get<Animator>()->getBool("BarTop"));
     EXPECT_EQ(g.sound("DropPlay"), 2);
     EXPECT_EQ(g.s->levelUnits().currentUnits, 5) << "budget 7, two modules";
 }
@@ -321,6 +344,9 @@ TEST(BoardCommands, EachVersionKeepsItsOwnArrangement) {
     BandGame g(bandBoard());
     g.place("PushPull_icon", at(1, 7));
     g.press("OK_icon");
+    EXPECT_TRUE(g.scene().find("Bars")->get<Animator>()->getBool("BarTop"));
+    EXPECT_EQ(g.playMenuParam(), 2);
+    EXPECT_FALSE(g.unitMenuActive());
     const std::string a = g.board();
     g.press("OpenB");
     EXPECT_EQ(g.board(), "");
@@ -431,7 +457,14 @@ TEST(Panels, APanelOutOfViewIsNotDrawnAndTakesNoTaps) {
     EXPECT_EQ(g.sound("PlayButtonPlay"), 0) << "the run controls are out of view";
     EXPECT_FALSE(runState(g.s->world()).onTest);
 
-    // A panel on its way in takes no taps until it has arrived.
+    // A panel on its way out takes no taps from the moment it starts to leave...
+    g.press("OK_icon");
+    g.s->headless().tapWorld(g.now(), at(3, 7));
+    g.settle(4);
+    g.tap(g.where("Play1_icon"));
+    EXPECT_EQ(g.sound("PlayButtonPlay"), 0);
+    EXPECT_FALSE(runState(g.s->world()).onTest);
+    // ...and one on its way in none until it has arrived.
     g.s->headless().tapWorld(g.now(), g.where("OK_icon"));
     g.s->headless().tapWorld(g.now() + 4, play);
     g.settle(30);
@@ -444,8 +477,11 @@ TEST(Panels, APanelOutOfViewIsNotDrawnAndTakesNoTaps) {
 TEST(Panels, APressByNameWorksExactlyWhereATapWould) {
     BandGame g(bandBoard(), fourInARow());
     GameObject& cam = *g.scene().findWithTag(board::kTagMainCamera);
+    g.tap(at(2, 7));
+    g.press("OK_icon");
     g.scene().send(cam, "Press", std::string("RotateLeft_icon"));
     EXPECT_EQ(g.sound("RotateButtonPlay"), 0) << "the module panel is out of view";
+    EXPECT_EQ(g.module(at(2, 7))->get<Module>()->currentRotation, 0.0f);
     g.tap(at(2, 7));
     g.scene().send(cam, "Press", std::string("RotateLeft_icon"));
     EXPECT_EQ(g.module(at(2, 7))->get<Module>()->currentRotation, 60.0f);

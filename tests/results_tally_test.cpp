@@ -81,6 +81,13 @@ TEST(ResultsTally, BuildingLevelTwentysPhaseSolutionByHandSolvesItAndStoresTheSc
     EXPECT_EQ(argsOf(tap, "LevelMaxScoreCheck"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(argsOf(tap, "SaveLevel"), (std::vector<int>{7}));
     EXPECT_EQ(g.sound("CalcPlay"), 7);
+    long long lastPoint = 0, saved = 0;
+    for (const auto& m : tap.sent()) {
+        if (m.message == "LevelMaxScoreCheck") lastPoint = m.frame;
+        if (m.message == "SaveLevel") saved = m.frame;
+    }
+    EXPECT_GT(saved - lastPoint, 60) << "just over a second after the last point";
+    EXPECT_LE(saved - lastPoint, 62);
     bool toLevelSelect = false;
     for (const auto& m : tap.sent())
         if (m.message == "MoveToPos" && argText(m.arg) == "LevelSelect") toLevelSelect = true;
