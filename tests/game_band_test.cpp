@@ -491,3 +491,45 @@ TEST(Panels, APressByNameWorksExactlyWhereATapWould) {
     g.scene().send(cam, "Press", std::string("Play1_icon"));
     EXPECT_TRUE(runState(g.s->world()).onTest);
 }
+
+// Keyboard shortcuts and the edit history press controls by name: each must do what a tap on
+// the control does, with the same sounds in the same order.
+TEST(Panels, EveryCommandPressedByNameMatchesATapOnItsControl) {
+    const struct {
+        const char* control;
+        bool modulePanel;
+    } controls[] = {
+        {"RotateLeft_icon", true}, {"RotateRight_icon", true}, {"RP_icon", true},
+        {"Quest_icon", true},      {"Trash_icon", true},       {"PhaseModeP1P2", true},
+        {"OK_icon", true},         {"OrderUp_icon", true},     {"OrderDown_icon", true},
+        {"OpenA", false},          {"OpenB", false},           {"CopyPaste", false},
+        {"DeleteAll", false},      {"Play1_icon", false},      {"Play2_icon", false},
+        {"StepPlay_icon", false},  {"Stop_icon", false},
+    };
+    for (const auto& c : controls) {
+        std::vector<std::string> sounds[2];
+        std::string boards[2];
+        bool running[2] = {};
+        for (int byName = 0; byName < 2; ++byName) {
+            BandGame g(bandBoard(50), fourInARow());
+            if (c.modulePanel) g.tap(at(2, 7));
+            MessageTap tap(g.scene());
+            if (byName) {
+                g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "Press",
+                               std::string(c.control));
+                g.settle(30);
+            } else {
+                g.press(c.control);
+            }
+            for (const auto& m : tap.sent())
+                if (m.targetTag == board::kTagSoundManager) sounds[byName].push_back(m.message);
+            boards[byName] = g.board();
+            running[byName] = runState(g.s->world()).onTest;
+        }
+        EXPECT_FALSE(sounds[0].empty())
+            << c.control << ": the tap must reach the command for the comparison to mean anything";
+        EXPECT_EQ(sounds[1], sounds[0]) << c.control;
+        EXPECT_EQ(boards[1], boards[0]) << c.control;
+        EXPECT_EQ(running[1], running[0]) << c.control;
+    }
+}

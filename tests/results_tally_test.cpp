@@ -75,6 +75,9 @@ TEST(ResultsTally, BuildingLevelTwentysPhaseSolutionByHandSolvesItAndStoresTheSc
     MessageTap tap(g.scene());
     g.press("OK");
     EXPECT_FALSE(g.buttons().enabled()) << "input is off while the score is counted";
+    g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "Press", std::string("Back_icon"));
+    EXPECT_TRUE(resultsShown(g)) << "nor does a press by name get through";
+    EXPECT_EQ(g.sound("LevelButtonPlay"), 0);
     ASSERT_GE(stepUntil(
                   *g.s, [&] { return !argsOf(tap, "SaveLevel").empty(); }, 60 * 20),
               0);
