@@ -203,6 +203,29 @@ TEST(Dragging, DraggingToAnotherFreeCellMovesTheModuleKeepingItsNumber) {
         cellUnder(g.s->world(), at(2, 9), board::kGridMask)->hasTag(board::kTagUsedGridCell));
 }
 
+TEST(Dragging, AModuleInTheHandWhenARunStartsGoesBackToItsCell) {
+    for (bool fromPalette : {false, true}) {
+        BandGame g(bandBoard(), fourInARow());
+        const std::string before = g.board();
+        const Vec2 from = fromPalette ? g.where("PushPull_icon") : at(2, 7);
+        const long long f = g.now();
+        g.s->headless().add({f, PointerEvent::Kind::Down, from, true});
+        g.s->headless().add({f + 2, PointerEvent::Kind::Move, from + Vec2{1.0f, 1.0f}, true});
+        g.settle(4);
+        g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "Press",
+                       std::string("Play1_icon"));
+        ASSERT_TRUE(runState(g.s->world()).onTest);
+        g.s->headless().add({g.now(), PointerEvent::Kind::Up, from + Vec2{1.0f, 1.0f}, true});
+        g.settle(10);
+        g.press("Stop_icon");
+        g.settle(60);
+        EXPECT_EQ(g.board(), before) << (fromPalette ? "palette" : "board");
+        EXPECT_EQ(g.moduleCount(), 4u);
+        EXPECT_TRUE(
+            cellUnder(g.s->world(), at(2, 7), board::kGridMask)->hasTag(board::kTagUsedGridCell));
+    }
+}
+
 // ---- the module panel ----
 
 TEST(ModulePanel, ReorderingSwapsWithTheNeighbourAndWrapsAround) {

@@ -141,6 +141,25 @@ void Drag::release(GameObject& module) {
     scene().destroy(module);
 }
 
+void Drag::onDisable() {
+    GameObject* module = drag ? pressed() : nullptr;
+    getDistance = false;
+    drag = false;
+    mouseDist = 0;
+    if (!module) return;
+    moveDrawLayer(*module, "TopLayer", "ModuleLayer");
+    module->setPosition(toVec3(unitPos));
+    setTriggerAreas(*module, true);
+    if (TriggerArea* cell =
+            world().physics().overlapPoint(unitPos, static_cast<std::uint32_t>(grid))) {
+        GameObject& c = cell->gameObject();
+        c.setTag(board::kTagUsedGridCell);
+        c.setLayer(board::kUsedGridLayer);
+    }
+    if (!module->hasTag(board::kTagCombiner)) scene().send(*module, "SetOrder");
+    scene().send(*module, "GetCurrent");
+}
+
 void Drag::AutoSelect(ObjectRef module) {
     if (GameObject* m = scene().get(module)) selectOnly(*m, false);
 }

@@ -34,6 +34,9 @@ class Drag : public Behaviour {
     const MessageTable* messages() const override;
     void start() override;
     void update() override;
+    // Switched off with a module in the hand (a run started from the keyboard, a window), the
+    // module goes back to the cell it was lifted from rather than float off the board.
+    void onDisable() override;
 
     void AutoSelect(ObjectRef module);
     void ResetAllCounters();

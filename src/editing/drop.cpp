@@ -59,6 +59,15 @@ void Drop::update() {
     }
 }
 
+void Drop::onDisable() {
+    const bool holding = drag;
+    getDistance = false;
+    drag = false;
+    mouseDist = 0;
+    iconName.clear();
+    if (GameObject* piece = holding ? scene().get(go) : nullptr) scene().destroy(*piece);
+}
+
 void Drop::startDrag() {
     getDistance = false;
     std::string name;

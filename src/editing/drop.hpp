@@ -33,6 +33,9 @@ class Drop : public Behaviour {
     std::string iconName;
 
     void update() override;
+    // Switched off with a new module in the hand, the module is thrown away: it never reached
+    // the board.
+    void onDisable() override;
 
     // The template and module name an icon stands for; null for any other name.
     const TemplateRef* templateFor(const std::string& icon, std::string* moduleName) const;
