@@ -247,8 +247,11 @@ TEST(ModulePanel, ReorderingSwapsWithTheNeighbourAndWrapsAround) {
         EXPECT_EQ(g.sound("OrderChangePlay"), 1);
         EXPECT_EQ(g.scene().find("ordedDigits")->get<TextLabel>()->text,
                   std::to_string(c.expected[static_cast<std::size_t>(c.selected - 1)]));
-        EXPECT_NE(g.board().find(";" + std::to_string(c.expected[0]) + ";True"), std::string::npos)
-            << "the snapshot holds the new numbers";
+        std::string expected;
+        for (int k = 1; k <= 4; ++k)
+            expected += (k > 1 ? "*" : "") +
+                        pushPull(0, c.expected[static_cast<std::size_t>(k - 1)], true, 1, {k, 7});
+        EXPECT_EQ(g.board(), expected) << "every snapshot holds its new number";
     }
 }
 

@@ -75,7 +75,8 @@ TEST(ResultsTally, BuildingLevelTwentysPhaseSolutionByHandSolvesItAndStoresTheSc
     MessageTap tap(g.scene());
     g.press("OK");
     EXPECT_FALSE(g.buttons().enabled()) << "input is off while the score is counted";
-    g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "Press", std::string("Back_icon"));
+    g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "Press",
+                   std::string("Back_icon"));
     EXPECT_TRUE(resultsShown(g)) << "nor does a press by name get through";
     EXPECT_EQ(g.sound("LevelButtonPlay"), 0);
     ASSERT_GE(stepUntil(
@@ -180,4 +181,30 @@ TEST(ResultsTally, BeatingThePreviousBestShowsTheSplashFromTheFirstPointAbove) {
                   *g.s, [&] { return argsOf(tap, "LevelMaxScoreCheck").size() == 7; }, 60 * 10),
               0);
     EXPECT_EQ(g.scene().find("LevelMaxScoreText")->get<TextLabel>()->text, "7");
+}
+
+// A budget read before the board's first count can be negative: the tally counts it up to 0
+// and the score handed over is that negative number, without the score colours.
+TEST(ResultsTally, ANegativeRemainderIsCountedUpToZero) {
+    World w;
+    GameObject& panel = w.scene().instantiate(
+        Template{"LevelUnitsAnim", [](GameObject& o) {
+                     GameObject& units = o.scene().createChild(o, "unitsText");
+                     units.add<TextLabel>();
+                     GameObject& total = o.scene().createChild(o, "TotalunitsText");
+                     total.add<TextLabel>();
+                     auto& t = o.add<LevUnitsAnim>();
+                     t.unitsText = units.ref();
+                     t.TotalunitsText = total.ref();
+                 }});
+    auto& tally = *panel.get<LevUnitsAnim>();
+    tally.LUnits = -2;
+    for (int beat = 0; beat < 2; ++beat) {
+        tally.CalculateUnits();
+        tally.CalculateTotalUnits();
+    }
+    EXPECT_EQ(tally.LUnits, 0);
+    EXPECT_EQ(tally.TotalUnits, -2);
+    EXPECT_EQ(panel.child("TotalunitsText")->get<TextLabel>()->text, "x  -2");
+    EXPECT_TRUE(tally.startTimer);
 }

@@ -254,19 +254,16 @@ void Buttons::update() {
     }
 }
 
-bool Buttons::runCommand(const std::string& name, GameObject* control) {
+void Buttons::runCommand(const std::string& name, GameObject* control) {
     for (const Row& r : kRows) {
         if (name != r.name) continue;
         GameObject* u = unitObject();
-        if (r.needsUnit && !u) return false;
-        if (r.condition == Condition::NoRun && runState(world()).onTest) return false;
-        if (r.condition == Condition::NotCombiner && u && u->hasTag(board::kTagCombiner))
-            return false;
-        const ObjectRef keep = control ? control->ref() : ObjectRef{};
-        r.act(*this, control ? scene().get(keep) : nullptr);
-        return true;
+        if (r.needsUnit && !u) return;
+        if (r.condition == Condition::NoRun && runState(world()).onTest) return;
+        if (r.condition == Condition::NotCombiner && u && u->hasTag(board::kTagCombiner)) return;
+        r.act(*this, control);
+        return;
     }
-    return false;
 }
 
 bool Buttons::takesPress(const std::string& controlName) const {

@@ -71,8 +71,8 @@ class Buttons : public Behaviour {
     void prepareLevel(int level);
 
   private:
-    // The command rows; false when no row has that name or its condition refused it.
-    bool runCommand(const std::string& name, GameObject* control);
+    // Runs the row of that name when its condition holds; any other name does nothing.
+    void runCommand(const std::string& name, GameObject* control);
     void turn(float degrees);
     void showMode();
     GameObject* unitObject() const;
