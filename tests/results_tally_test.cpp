@@ -71,6 +71,7 @@ TEST(ResultsTally, BuildingLevelTwentysPhaseSolutionByHandSolvesItAndStoresTheSc
     EXPECT_EQ(g.scene().findWithTag(board::kTagLevelUnits), nullptr)
         << "the budget label gives way";
     EXPECT_EQ(g.scene().find("unitsText")->get<TextLabel>()->text, "7");
+    EXPECT_EQ(g.scene().find("modulesTotal")->get<TextLabel>()->text, "3");
 
     MessageTap tap(g.scene());
     g.press("OK");
