@@ -1,6 +1,7 @@
 #include "scene/game_session.hpp"
 
 #include "board/board_names.hpp"
+#include "editing/edit_history.hpp"
 #include "goals/bar.hpp"
 #include "goals/icons.hpp"
 #include "goals/level_units.hpp"
@@ -150,6 +151,7 @@ void GameSession::buildStandingObjects() {
         logic.mode2 = mode2.ref();
         logic.mode3 = mode3.ref();
         logic_ = &logic;
+        o.add<EditHistory>();
     }});
 }
 
