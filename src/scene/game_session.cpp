@@ -2,6 +2,7 @@
 
 #include "board/board_names.hpp"
 #include "editing/edit_history.hpp"
+#include "editing/keyboard.hpp"
 #include "goals/bar.hpp"
 #include "goals/icons.hpp"
 #include "goals/level_units.hpp"
@@ -152,6 +153,7 @@ void GameSession::buildStandingObjects() {
         logic.mode3 = mode3.ref();
         logic_ = &logic;
         o.add<EditHistory>();
+        o.add<Keyboard>().messageLabel = label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "").ref();
     }});
 }
 
