@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/commands.hpp"
+#include "app/replay_command.hpp"
 #include "app/viewer.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/progress.hpp"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     watch->add_option("--screenshot", watchShot, "Save one frame as PNG and close the window");
     watch->add_option("--screenshot-frame", watchShotFrame, "Which frame to save")->check(CLI::PositiveNumber);
 
+    ReplayCommandOptions replayOptions;
+    CLI::App* replay = addReplayCommand(app, replayOptions);
+
     int startLevel = 20;
     app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, 121));
 
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
         return e.get_exit_code() == 0 ? app.exit(e) : (app.exit(e), kExitBad);
     }
 
+    if (*replay) return runReplayCommand(replayOptions, dataDir, profileDir);
     try {
         if (*run) {
             if (!runLevelNo && runLevelFile.empty()) {
