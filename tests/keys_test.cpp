@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "platform/sdl/sdl_clipboard.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/sdl/window_host.hpp"
+#include "platform/window_control.hpp"
 #include "platform/world.hpp"
 
 using namespace hm;
@@ -145,6 +149,30 @@ TEST_F(WindowKeys, ModifiersAreThoseHeldAtThePressAndRepeatsAreIgnored) {
     EXPECT_EQ(frame(), std::vector<std::string>{});
     EXPECT_FALSE(input_.mods.ctrl || input_.mods.shift) << "releasing a modifier clears it";
     EXPECT_TRUE(input_.returnWentDown == false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowKeys, TheWindowHostLendsTheWorldItsWindowAndClipboardWhileItLives) {
+    World world;
+    clipboard(world).setText("kept in memory");
+    {
+        WindowHost host(world, *window_, /*paced=*/false);
+        EXPECT_EQ(windowControl(world), window_.get());
+        EXPECT_NE(dynamic_cast<SdlClipboard*>(&clipboard(world)), nullptr);
+        EXPECT_FALSE(window_->fullscreen());
+        windowControl(world)->setFullscreen(true);
+        EXPECT_TRUE(window_->fullscreen());
+        windowControl(world)->setFullscreen(false);
+        EXPECT_FALSE(window_->fullscreen());
+        if (clipboard(world).setText("PushPull;0;1;True;1;6;10.59")) {
+            EXPECT_EQ(clipboard(world).text(), "PushPull;0;1;True;1;6;10.59");
+        }
+    }
+    EXPECT_EQ(windowControl(world), nullptr) << "no window once its host is gone";
+    EXPECT_EQ(clipboard(world).text(), "kept in memory");
 }
 
 }  // namespace
