@@ -303,6 +303,45 @@ TEST(Replay, KeysRunAndStopTheMachineWithTheirSoundsInOrder) {
     EXPECT_TRUE(end["stopped"].is_null());
 }
 
+// What the game sees of the pointer, frame by frame.
+struct PointerLog : Behaviour {
+    std::vector<std::string>* out = nullptr;
+    void update() override {
+        const Input& in = world().input();
+        std::ostringstream s;
+        s << (in.pointerWentDown ? "down "
+              : in.pointerWentUp ? "up "
+              : in.pointerIsDown ? "held "
+                                 : "free ")
+          << in.pointerScreen.x << "," << in.pointerScreen.y;
+        out->push_back(s.str());
+    }
+};
+
+TEST(Replay, EachCommandTakesItsFramesAndADragMovesEvenlyFromEndToEnd) {
+    Shuttle g;
+    std::vector<std::string> seen;
+    g.s.scene().instantiate(
+        Template{"log", [&seen](GameObject& o) { o.add<PointerLog>().out = &seen; }});
+    HeadlessReplayInput input(g.s.headless(), g.s.world());
+    const ReplayResult r =
+        runReplay(g.s, input,
+                  script("tap screen:5,6\n"
+                         "drag screen:0,30 screen:60,0 0.05\n"
+                         "press screen:1,1\nmove screen:2,2\nrelease screen:3,3\n"
+                         "key Space\nwait 0.034\n"));
+    ASSERT_FALSE(r.error);
+    const std::vector<std::string> expected = {
+        "down 5,6",  "up 5,6",                                            // tap
+        "down 0,30", "held 20,20", "held 40,10", "held 60,0", "up 60,0",  // drag over 3 frames
+        "down 1,1",  "held 2,2",   "up 3,3",                              // press, move, release
+        "free 3,3",                                                       // key
+        "free 3,3",  "free 3,3",                                          // wait 2 frames
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(r.frames, static_cast<long long>(expected.size()));
+}
+
 TEST(Replay, AMissingTargetStopsTheReplayAtItsLineAfterTheFramesBefore) {
     Shuttle g;
     HeadlessReplayInput input(g.s.headless(), g.s.world());
