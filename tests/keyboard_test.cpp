@@ -169,6 +169,8 @@ TEST(Keyboard, SharePasteRebuildsTheBoardSkipsWhatItCannotReadAndSaysHowMany) {
         {"malformed and unplaceable entries",
          one + "*PushPull;abc;2;True;1;6;9*Gear;0;1*" + pushPull(0, 2, true, 1, {4, 4}), one,
          "Pasted 1 piece from the clipboard; skipped 3 entries"},
+        {"one entry on a cell that is not there", one + "*" + pushPull(0, 2, true, 1, {4, 4}), one,
+         "Pasted 1 piece from the clipboard; skipped 1 entry"},
         {"nothing readable", "PushPull;1;2*hello", kBase,
          "Nothing pasted: 2 entries could not be read"},
         {"an empty clipboard", " \n", kBase, "The clipboard holds no board"},

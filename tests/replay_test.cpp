@@ -314,6 +314,8 @@ struct PointerLog : Behaviour {
               : in.pointerIsDown ? "held "
                                  : "free ")
           << in.pointerScreen.x << "," << in.pointerScreen.y;
+        for (std::size_t k = 0; k < kKeyCount; ++k)
+            if (in.keyWentDown[k]) s << " +" << keyName(static_cast<Key>(k));
         out->push_back(s.str());
     }
 };
@@ -332,11 +334,12 @@ TEST(Replay, EachCommandTakesItsFramesAndADragMovesEvenlyFromEndToEnd) {
                          "key Space\nwait 0.034\n"));
     ASSERT_FALSE(r.error);
     const std::vector<std::string> expected = {
-        "down 5,6",  "up 5,6",                                            // tap
-        "down 0,30", "held 20,20", "held 40,10", "held 60,0", "up 60,0",  // drag over 3 frames
-        "down 1,1",  "held 2,2",   "up 3,3",                              // press, move, release
-        "free 3,3",                                                       // key
-        "free 3,3",  "free 3,3",                                          // wait 2 frames
+        "down 5,6",        "up 5,6",  // tap
+        "down 0,30",       "held 20,20", "held 40,10",
+        "held 60,0",       "up 60,0",               // drag over 3 frames
+        "down 1,1",        "held 2,2",   "up 3,3",  // press, move, release
+        "free 3,3 +Space",                          // key
+        "free 3,3",        "free 3,3",              // wait 2 frames
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(r.frames, static_cast<long long>(expected.size()));
