@@ -304,6 +304,23 @@ TEST(EditHistory, RefusedDuringARunAndWhileThePointerIsHeld) {
     EXPECT_NE(b.text(), edited);
 }
 
+// A control that sends "Undo" on the press, as the dispatcher runs its commands.
+struct UndoOnPress : Behaviour {
+    void update() override {
+        if (world().input().pointerWentDown) scene().send(gameObject(), "Undo");
+    }
+};
+
+TEST(EditHistory, AnUndoControlWorksOnThePressThatTapsIt) {
+    Board b;
+    turnLeft(b, 3);
+    b.s.step();
+    b.cam().add<UndoOnPress>();
+    b.s.headless().add({b.s.world().frameCount(), PointerEvent::Kind::Down, {1, 1}});
+    b.s.step();
+    EXPECT_EQ(b.text(), kBase);
+}
+
 TEST(EditHistory, AnEditMadeAsARunStartsIsRecordedOnceTheBoardIsBack) {
     Board b;
     turnLeft(b, 2);

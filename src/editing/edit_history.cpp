@@ -84,7 +84,10 @@ void EditHistory::RecordEdit() {
 }
 
 bool EditHistory::refused() {
-    if (world().input().pointerIsDown) return true;
+    // A pointer held since an earlier frame may be dragging a piece the rebuild would take
+    // away; a press on this very frame is a tap on a control, as the undo and redo buttons are.
+    const Input& in = world().input();
+    if (in.pointerIsDown && !in.pointerWentDown) return true;
     return !observe();
 }
 

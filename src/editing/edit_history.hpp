@@ -26,8 +26,9 @@ class DataManager;
 // is held.
 //
 // Messages (to the main camera object): "Undo", "Redo", "RecordEdit". Undo and redo are refused
-// while a run is under way (until the board has been reset), while the pointer is held and when
-// no level is open.
+// while a run is under way (until the board has been reset), while the pointer is held down from
+// an earlier frame (a drag may be under way; the frame of a press, when controls act, is fine)
+// and when no level is open.
 class EditHistory : public Behaviour {
   public:
     // States kept per version; the oldest go first.
