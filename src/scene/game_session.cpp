@@ -153,7 +153,8 @@ void GameSession::buildStandingObjects() {
         logic.mode3 = mode3.ref();
         logic_ = &logic;
         o.add<EditHistory>();
-        o.add<Keyboard>().messageLabel = label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "").ref();
+        o.add<Keyboard>().messageLabel =
+            label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "").ref();
     }});
 }
 
