@@ -8,6 +8,8 @@
 #include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
 #include "platform/render_components.hpp"
+#include "platform/sound_player.hpp"
+#include "presentation/clips.hpp"
 #include "presentation/sound_manager.hpp"
 #include "platform/game_config.hpp"
 #include "scene/level_resources.hpp"
@@ -35,7 +37,7 @@ GameObject& label(Scene& scene, GameObject& parent, const std::string& name, Vec
 
 }  // namespace
 
-GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
+GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store, AudioDevice* audio)
     : dataDir_(dataDir.empty() ? findDataDir() : std::move(dataDir)),
       world_(std::make_unique<World>()),
       headless_(std::make_unique<HeadlessHost>(*world_)),
@@ -43,6 +45,7 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
       pieces_(PieceTemplates::make()),
       resources_(std::make_unique<LevelResources>(dataDir_, pieces_)) {
     world_->setSettings(store);
+    world_->setAudio(audio);
     world_->setResources(resources_.get());
     PhysicsWorld& physics = world_->physics();
     // Only bodies meet: cells, side markers, palette icons and buttons are found by queries but
@@ -63,7 +66,11 @@ void GameSession::buildStandingObjects() {
 
     sc.instantiate(Template{"SoundManager", [this](GameObject& o) {
         o.setTag(board::kTagSoundManager);
-        sound_ = &o.add<SoundManager>();
+        for (int i = 0; i < 7; ++i) o.add<SoundPlayer>();
+        o.getAll<SoundPlayer>().back()->setLoop(true);  // the music player
+        auto& sm = o.add<SoundManager>();
+        ClipLibrary::load(dataDir_ / "sounds").assignTo(sm);
+        sound_ = &sm;
     }});
 
     sc.instantiate(Template{"Icons", [](GameObject& o) {
