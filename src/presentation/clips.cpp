@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "platform/log.hpp"
 #include "platform/wav.hpp"
@@ -34,7 +37,10 @@ const std::array<float, kTable + 1>& sineTable() {
     return table;
 }
 inline float sine(double cycles) {
-    const double f = (cycles - std::floor(cycles)) * kTable;
+    // Truncation instead of std::floor, which without SSE4.1 is a library call per sample.
+    double whole = static_cast<double>(static_cast<long long>(cycles));
+    if (whole > cycles) whole -= 1;
+    const double f = (cycles - whole) * kTable;
     const auto i = static_cast<std::size_t>(f);
     const auto& t = sineTable();
     const float frac = static_cast<float>(f - static_cast<double>(i));
@@ -48,14 +54,6 @@ struct Env {
     double tau = 0;
     double fade = 0.01;
 };
-inline float envelope(const Env& e, double t, double dur) {
-    float a = e.attack > 0 && t < e.attack ? static_cast<float>(t / e.attack) : 1.0f;
-    if (e.tau > 0) a *= static_cast<float>(std::exp(-t / e.tau));
-    const double left = dur - t;
-    if (e.fade > 0 && left < e.fade) a *= static_cast<float>(std::max(left, 0.0) / e.fade);
-    return a;
-}
-
 struct Buffer {
     int rate;
     std::vector<float> s;
@@ -63,7 +61,7 @@ struct Buffer {
     Buffer(int r, double seconds) : rate(r), s(static_cast<std::size_t>(seconds * r)) {}
     void add(long long i, float v) {
         const auto n = static_cast<long long>(s.size());
-        if (wrap) i %= n;
+        if (wrap && i >= n) i %= n;
         if (i >= 0 && i < n) s[static_cast<std::size_t>(i)] += v;
     }
 };
@@ -79,22 +77,58 @@ struct Tone {
     double vibRate = 0, vibDepth = 0;  // vibrato, in fractions of the frequency
 };
 
+// One cycle of a tone's harmonic mix, so a sample costs one lookup however many harmonics the
+// tone has. Tones share a few mixes; each is made once.
+constexpr int kWave = 2048;
+using Wave = std::vector<float>;
+const Wave& waveFor(const std::vector<float>& harmonics) {
+    static std::mutex mutex;
+    static std::map<std::vector<float>, std::unique_ptr<Wave>> cache;
+    std::lock_guard lock(mutex);
+    auto& slot = cache[harmonics];
+    if (!slot) {
+        slot = std::make_unique<Wave>(kWave + 1);
+        for (int i = 0; i <= kWave; ++i) {
+            float v = 0;
+            for (std::size_t h = 0; h < harmonics.size(); ++h)
+                v += harmonics[h] *
+                     sine(static_cast<double>(i) * static_cast<double>(h + 1) / kWave);
+            (*slot)[static_cast<std::size_t>(i)] = v;
+        }
+    }
+    return *slot;
+}
+
+// Sweeps and decays advance by a factor per sample rather than calling pow and exp for each:
+// start-up makes a few million samples and should not notice.
 void add(Buffer& b, const Tone& t) {
     const auto n = static_cast<long long>(t.dur * b.rate);
     const auto first = static_cast<long long>(t.start * b.rate);
-    const double ratio = t.f1 > 0 ? t.f1 / t.f0 : 1.0;
-    double phase = 0;
+    const double sweep =
+        t.f1 > 0 && n > 0 ? std::pow(t.f1 / t.f0, 1.0 / static_cast<double>(n)) : 1.0;
+    const double decay = t.env.tau > 0 ? std::exp(-1.0 / (t.env.tau * b.rate)) : 1.0;
+    const long long attack = static_cast<long long>(t.env.attack * b.rate);
+    const long long fade = static_cast<long long>(t.env.fade * b.rate);
+    const Wave& wave = waveFor(t.harmonics);
+    const double vibStep = t.vibRate / b.rate, amStep = t.amRate / b.rate;
+    double inc = t.f0 / b.rate, phase = 0, vib = 0, am = 0, level = 1;
     for (long long i = 0; i < n; ++i) {
-        const double time = static_cast<double>(i) / b.rate;
-        double f = t.f0 * (ratio == 1.0 ? 1.0 : std::pow(ratio, time / t.dur));
-        if (t.vibDepth > 0) f *= 1.0 + t.vibDepth * sine(t.vibRate * time);
-        phase += f / b.rate;
-        float v = 0;
-        for (std::size_t h = 0; h < t.harmonics.size(); ++h)
-            if (t.harmonics[h] != 0) v += t.harmonics[h] * sine(phase * static_cast<double>(h + 1));
-        float a = t.amp * envelope(t.env, time, t.dur);
-        if (t.amDepth > 0) a *= 1.0f - t.amDepth * (0.5f + 0.5f * sine(t.amRate * time));
-        b.add(first + i, a * v);
+        const double fi = t.vibDepth > 0 ? inc * (1.0 + t.vibDepth * sine(vib)) : inc;
+        vib += vibStep;
+        phase += fi;
+        if (phase >= 1) phase -= std::floor(phase);
+        inc *= sweep;
+        const double x = phase * kWave;
+        const auto k = static_cast<std::size_t>(x);
+        const float v =
+            wave[k] + (wave[k + 1] - wave[k]) * static_cast<float>(x - static_cast<double>(k));
+        double a = t.amp * level;
+        level *= decay;
+        if (i < attack) a *= static_cast<double>(i) / static_cast<double>(attack);
+        if (n - i < fade) a *= static_cast<double>(n - i) / static_cast<double>(fade);
+        if (t.amDepth > 0) a *= 1.0f - t.amDepth * (0.5f + 0.5f * sine(am));
+        am += amStep;
+        b.add(first + i, static_cast<float>(a) * v);
     }
 }
 
@@ -110,20 +144,29 @@ struct Noise {
 void add(Buffer& b, const Noise& z) {
     const auto n = static_cast<long long>(z.dur * b.rate);
     const auto first = static_cast<long long>(z.start * b.rate);
+    const double sweep = z.cutoff1 > 0 && n > 0
+                             ? std::pow(z.cutoff1 / z.cutoff0, 1.0 / static_cast<double>(n))
+                             : 1.0;
+    const double decay = z.env.tau > 0 ? std::exp(-1.0 / (z.env.tau * b.rate)) : 1.0;
+    const long long attack = static_cast<long long>(z.env.attack * b.rate);
+    const long long fade = static_cast<long long>(z.env.fade * b.rate);
     std::uint32_t x = z.seed ? z.seed : 1;
+    double fc = z.cutoff0, level = 1;
     float low = 0;
     for (long long i = 0; i < n; ++i) {
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
         const float white = static_cast<float>(x) / 2147483648.0f - 1.0f;
-        const double time = static_cast<double>(i) / b.rate;
-        const double fc =
-            z.cutoff1 > 0 ? z.cutoff0 * std::pow(z.cutoff1 / z.cutoff0, time / z.dur) : z.cutoff0;
-        const float k = static_cast<float>(1.0 - std::exp(-kTwoPi * fc / b.rate));
-        low += k * (white - low);
+        const double w = kTwoPi * fc / b.rate;
+        fc *= sweep;
+        low += static_cast<float>(w / (1.0 + w)) * (white - low);
         const float v = z.highPass ? white - low : low;
-        b.add(first + i, z.amp * envelope(z.env, time, z.dur) * v);
+        double a = z.amp * level;
+        level *= decay;
+        if (i < attack) a *= static_cast<double>(i) / static_cast<double>(attack);
+        if (n - i < fade) a *= static_cast<double>(n - i) / static_cast<double>(fade);
+        b.add(first + i, static_cast<float>(a) * v);
     }
 }
 
@@ -163,7 +206,7 @@ ClipRef servo(const char* name, double f0, double f1, double seconds, double rip
 // Short notes one after the other, each a soft pluck.
 ClipRef notes(const char* name, std::initializer_list<double> midiNotes, double gap, double tau,
               std::vector<float> harmonics = {1.0f, 0.3f, 0.1f}, float peak = 0.55f) {
-    const double seconds = gap * static_cast<double>(midiNotes.size()) + tau * 4;
+    const double seconds = gap * static_cast<double>(midiNotes.size()) + tau * 3;
     Buffer b(kEffectRate, seconds);
     double at = 0;
     for (double m : midiNotes) {
@@ -203,6 +246,22 @@ ClipRef music() {
     constexpr int bars = 12;
     Buffer b(kMusicRate, bars * bar);
     b.wrap = true;
+    // The same note comes back many times (a chord tone in several bars, the arpeggio's few
+    // pitches): each distinct note is made once and copied in wherever it sounds.
+    std::map<std::tuple<int, double, double>, std::vector<float>> made;
+    auto note = [&](int voice, Tone t) {
+        const double start = t.start;
+        t.start = 0;
+        auto& samples = made[{voice, t.f0, t.dur}];
+        if (samples.empty()) {
+            Buffer one(kMusicRate, t.dur);
+            add(one, t);
+            samples = std::move(one.s);
+        }
+        const auto first = static_cast<long long>(start * kMusicRate);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            b.add(first + static_cast<long long>(i), samples[i]);
+    };
     struct Chord {
         int notes[3];
         int bass;
@@ -228,7 +287,8 @@ ClipRef music() {
                         0,
                         4.5,
                         0.002});
-        add(b, Tone{t0, 2 * beat, midi(c.bass), 0, 0.22f, {1.0f, 0.0f, 0.12f}, {0.01, 0.45, 0.05}});
+        note(1,
+             Tone{t0, 2 * beat, midi(c.bass), 0, 0.22f, {1.0f, 0.0f, 0.12f}, {0.01, 0.45, 0.05}});
         add(b, Tone{t0 + 2 * beat,
                     2 * beat,
                     midi(c.bass),
@@ -281,17 +341,17 @@ ClipRef music() {
                            {10, 0, 76, 1.5}, {10, 1.5, 74, 0.5}, {10, 2, 72, 2},  {11, 0, 71, 2},
                            {11, 2, 76, 2}};
     for (const Note& n : melody)
-        add(b, Tone{n.bar * bar + n.beatAt * beat,
-                    n.beats * beat + 0.8,
-                    midi(n.midiNote),
-                    0,
-                    0.09f,
-                    {1.0f, 0.0f, 0.25f, 0.0f, 0.08f},
-                    {0.01, 0.7, 0.3},
-                    0,
-                    0,
-                    5.0,
-                    0.003});
+        note(5, Tone{n.bar * bar + n.beatAt * beat,
+                     n.beats * beat + 0.8,
+                     midi(n.midiNote),
+                     0,
+                     0.09f,
+                     {1.0f, 0.0f, 0.25f, 0.0f, 0.08f},
+                     {0.01, 0.7, 0.3},
+                     0,
+                     0,
+                     5.0,
+                     0.003});
     return finish("Track", std::move(b), 0.6f);
 }
 
@@ -392,7 +452,7 @@ const std::vector<std::pair<std::string, Maker>>& makers() {
         {"transition", [] { return swoosh("transition", 0.8, 300, 1400, 0.3f, 23); }},
         {"levelSuccess",
          [] {
-             return notes("levelSuccess", {72, 76, 79, 84, 88}, 0.12, 0.35,
+             return notes("levelSuccess", {72, 76, 79, 84, 88}, 0.12, 0.25,
                           {1.0f, 0.0f, 0.3f, 0.0f, 0.1f}, 0.6f);
          }},
         {"delete",
