@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     watch->add_option("--solution", watchSolution, "The arrangement to run");
     watch->add_option("--screenshot", watchShot, "Save one frame as PNG and close the window");
     watch->add_option("--screenshot-frame", watchShotFrame, "Which frame to save")->check(CLI::PositiveNumber);
+    std::string watchAudioOut;
+    watch->add_option("--audio-out", watchAudioOut, "Write what the mixer played to this WAV file");
 
     int startLevel = 20;
     app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, 121));
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
             ViewOptions vo;
             vo.screenshot = watchShot;
             vo.screenshotFrame = watchShotFrame;
+            vo.audioOut = watchAudioOut;
             return watchLevel(level, chooseSolution(level, watchSolution, ""), dataDir, vo);
         }
         if (*progress) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/wav.hpp"
+
 namespace hm {
 
 int RecordingAudioDevice::createPlayer() {
@@ -79,6 +81,10 @@ std::vector<float> RecordingAudioDevice::render(long long samples) const {
     }
     mixTo(total);
     return out;
+}
+
+bool RecordingAudioDevice::saveWav(const std::filesystem::path& file, std::string* error) const {
+    return writeWav(file, render(), sampleRate(), error);
 }
 
 }  // namespace hm

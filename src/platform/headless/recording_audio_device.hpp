@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class RecordingAudioDevice : public NullAudioDevice {
     std::vector<float> render(long long samples) const;
     // The mix up to the end of the current frame.
     std::vector<float> render() const { return render(clockSample()); }
+    // That mix as a WAV file, for a person to listen to.
+    bool saveWav(const std::filesystem::path& file, std::string* error = nullptr) const;
 
   private:
     AudioDevice* passThrough_;
