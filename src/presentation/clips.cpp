@@ -110,6 +110,8 @@ void add(Buffer& b, const Tone& t) {
     const long long attack = static_cast<long long>(t.env.attack * b.rate);
     const long long fade = static_cast<long long>(t.env.fade * b.rate);
     const Wave& wave = waveFor(t.harmonics);
+    const double attackScale = attack > 0 ? 1.0 / static_cast<double>(attack) : 0.0;
+    const double fadeScale = fade > 0 ? 1.0 / static_cast<double>(fade) : 0.0;
     const double vibStep = t.vibRate / b.rate, amStep = t.amRate / b.rate;
     double inc = t.f0 / b.rate, phase = 0, vib = 0, am = 0, level = 1;
     for (long long i = 0; i < n; ++i) {
@@ -124,8 +126,8 @@ void add(Buffer& b, const Tone& t) {
             wave[k] + (wave[k + 1] - wave[k]) * static_cast<float>(x - static_cast<double>(k));
         double a = t.amp * level;
         level *= decay;
-        if (i < attack) a *= static_cast<double>(i) / static_cast<double>(attack);
-        if (n - i < fade) a *= static_cast<double>(n - i) / static_cast<double>(fade);
+        if (i < attack) a *= static_cast<double>(i) * attackScale;
+        if (n - i < fade) a *= static_cast<double>(n - i) * fadeScale;
         if (t.amDepth > 0) a *= 1.0f - t.amDepth * (0.5f + 0.5f * sine(am));
         am += amStep;
         b.add(first + i, static_cast<float>(a) * v);
@@ -150,6 +152,8 @@ void add(Buffer& b, const Noise& z) {
     const double decay = z.env.tau > 0 ? std::exp(-1.0 / (z.env.tau * b.rate)) : 1.0;
     const long long attack = static_cast<long long>(z.env.attack * b.rate);
     const long long fade = static_cast<long long>(z.env.fade * b.rate);
+    const double attackScale = attack > 0 ? 1.0 / static_cast<double>(attack) : 0.0;
+    const double fadeScale = fade > 0 ? 1.0 / static_cast<double>(fade) : 0.0;
     std::uint32_t x = z.seed ? z.seed : 1;
     double fc = z.cutoff0, level = 1;
     float low = 0;
@@ -164,8 +168,8 @@ void add(Buffer& b, const Noise& z) {
         const float v = z.highPass ? white - low : low;
         double a = z.amp * level;
         level *= decay;
-        if (i < attack) a *= static_cast<double>(i) / static_cast<double>(attack);
-        if (n - i < fade) a *= static_cast<double>(n - i) / static_cast<double>(fade);
+        if (i < attack) a *= static_cast<double>(i) * attackScale;
+        if (n - i < fade) a *= static_cast<double>(n - i) * fadeScale;
         b.add(first + i, static_cast<float>(a) * v);
     }
 }
@@ -276,48 +280,48 @@ ClipRef music() {
         const Chord& c = chords[k];
         const double t0 = k * bar;
         for (int n : c.notes)
-            add(b, Tone{t0,
-                        bar + 0.6,
-                        midi(n),
-                        0,
-                        0.07f,
-                        {1.0f, 0.25f},
-                        {0.7, 0, 0.6},
-                        0,
-                        0,
-                        4.5,
-                        0.002});
+            note(11, Tone{t0,
+                          bar + 0.6,
+                          midi(n),
+                          0,
+                          0.07f,
+                          {1.0f, 0.25f},
+                          {0.7, 0, 0.6},
+                          0,
+                          0,
+                          4.5,
+                          0.002});
         note(1,
              Tone{t0, 2 * beat, midi(c.bass), 0, 0.22f, {1.0f, 0.0f, 0.12f}, {0.01, 0.45, 0.05}});
-        add(b, Tone{t0 + 2 * beat,
-                    2 * beat,
-                    midi(c.bass),
-                    0,
-                    0.18f,
-                    {1.0f, 0.0f, 0.12f},
-                    {0.01, 0.45, 0.05}});
+        note(12, Tone{t0 + 2 * beat,
+                      2 * beat,
+                      midi(c.bass),
+                      0,
+                      0.18f,
+                      {1.0f, 0.0f, 0.12f},
+                      {0.01, 0.45, 0.05}});
         if (k % 4 == 3)
-            add(b, Tone{t0 + 3.5 * beat,
-                        beat,
-                        midi(c.bass + 12),
-                        0,
-                        0.1f,
-                        {1.0f, 0.0f, 0.12f},
-                        {0.01, 0.3, 0.05}});
+            note(13, Tone{t0 + 3.5 * beat,
+                          beat,
+                          midi(c.bass + 12),
+                          0,
+                          0.1f,
+                          {1.0f, 0.0f, 0.12f},
+                          {0.01, 0.3, 0.05}});
         // The arpeggio enters in quarter notes and moves to eighths when the melody comes in.
         const int* fig = figures[(k / 2) % 3];
         const bool eighths = k >= 4;
         for (int i = 0; i < 8; ++i) {
             if (!eighths && i % 2 == 1) continue;
             const int idx = fig[i];
-            const int note = c.notes[idx % 3] + 12 * (1 + idx / 3);
-            add(b, Tone{t0 + i * beat / 2,
-                        0.7,
-                        midi(note),
-                        0,
-                        0.06f,
-                        {1.0f, 0.4f, 0.15f, 0.05f},
-                        {0.003, 0.22, 0.05}});
+            const int pitch = c.notes[idx % 3] + 12 * (1 + idx / 3);
+            note(14, Tone{t0 + i * beat / 2,
+                          0.7,
+                          midi(pitch),
+                          0,
+                          0.06f,
+                          {1.0f, 0.4f, 0.15f, 0.05f},
+                          {0.003, 0.22, 0.05}});
         }
         if (k >= 4)
             for (int i = 0; i < 4; ++i)
