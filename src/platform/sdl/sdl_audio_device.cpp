@@ -22,7 +22,7 @@ SDL_AudioDeviceID openOutput(SDL_AudioSpec& have, void* self, SDL_AudioCallback 
     want.freq = kRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = 512;  // about 11 ms: an effect follows its cause without a lag one can hear
     want.callback = cb;
     want.userdata = self;
     const SDL_AudioDeviceID id =
