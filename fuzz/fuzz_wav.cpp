@@ -9,10 +9,9 @@
 #include "platform/wav.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string why;
-    auto clip = hm::parseWav(std::span<const std::uint8_t>(data, size), &why);
+    auto clip = hm::parseWav(std::span<const std::uint8_t>(data, size));
     if (!clip) {
-        if (why.empty()) std::abort();
+        if (clip.error().empty()) std::abort();
         return 0;
     }
     if (clip->sampleRate < 1000 || clip->samples.size() > size) std::abort();

@@ -146,9 +146,9 @@ TEST(Wav, WhatIsWrittenReadsBackAndEveryBadFileIsRefused) {
         with(16, {0xff, 0xff, 0xff, 0xff}),  // a format chunk past the end
     };
     for (const auto& bad : cases) {
-        std::string why;
-        EXPECT_FALSE(parseWav(bad, &why));
-        EXPECT_FALSE(why.empty());
+        auto refused = parseWav(bad);
+        EXPECT_FALSE(refused);
+        EXPECT_FALSE(refused.error().empty());
     }
     // A data chunk that claims more than the file holds gives what is there.
     auto longer = parseWav(with(40, {0xff, 0xff, 0xff, 0x7f}));
@@ -162,6 +162,8 @@ TEST(Wav, WritesAFileOthersCanRead) {
     ASSERT_TRUE(writeWav(path, {0.0f, 0.5f, -0.5f, 2.0f}, 48000));
     auto clip = loadWav(path);
     std::filesystem::remove(path);
+    EXPECT_NE(loadWav(path).error().find(path.string()), std::string::npos)
+        << "a failure names the file";
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples.size(), 4u);
     EXPECT_NEAR(clip->samples[3], 1.0f, 1e-4) << "clamped";

@@ -181,17 +181,17 @@ class TempProfile {
 TEST(Options, VolumesSurviveARestart) {
     TempProfile profile;
     {
-        SqliteSettingsStore store(profile.file());
-        WindowRig rig(&store, nullptr, 1, "mOptions");
+        auto store = SqliteSettingsStore::open(profile.file()).value();
+        WindowRig rig(store.get(), nullptr, 1, "mOptions");
         rig.session->step();
         rig.tap("SoundVolume2");
         rig.tap("MusicRight");
         rig.tap("MusicRight");
     }  // the game ends without saving anything else
-    SqliteSettingsStore store(profile.file());
-    EXPECT_EQ(store.getInt("currentSoundVolume"), 2);
-    EXPECT_EQ(store.getInt("currentMusicVolume"), 7);
-    GameSession s({}, &store);
+    auto store = SqliteSettingsStore::open(profile.file()).value();
+    EXPECT_EQ(store->getInt("currentSoundVolume"), 2);
+    EXPECT_EQ(store->getInt("currentMusicVolume"), 7);
+    GameSession s({}, store.get());
     EXPECT_FLOAT_EQ(s.sound().audio1->volume(), 0.2f);
     EXPECT_FLOAT_EQ(s.sound().music->volume(), 0.7f);
 }

@@ -265,7 +265,8 @@ TEST(SoundManager, ALevel47RunSoundsEachRequestAtItsFrame) {
     SoundRig rig(0);
     GameSession& s = *rig.session;
     const LevelDescription level = loadLevelFile(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) /
-                                                 "levels" / "level-047.json");
+                                                 "levels" / "level-047.json")
+                                       .value();
     ASSERT_FALSE(level.solutions.empty());
     MessageTap tap(s.scene());
     const RunOutcome o = runLevel(s, level, level.solutions.front().text);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "modules/run_state.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -45,12 +45,12 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     wo.width = options.width;
     wo.height = options.height;
     wo.title = "Hexmachina - level " + std::to_string(level.level) + (level.title.empty() ? "" : ": " + level.title);
-    std::string error;
-    auto window = SdlWindow::open(wo, &error);
-    if (!window) {
-        std::cerr << "hexmachina: cannot open the game window: " << error << "\n";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
         return 2;
     }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     auto speaker = SdlAudioDevice::open();
     std::unique_ptr<RecordingAudioDevice> recorder;
@@ -79,6 +79,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         }
     } while (session.step());
     session.useHost(nullptr);
+    std::string error;
     if (recorder && !recorder->saveWav(options.audioOut, &error)) {
         std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
         return 2;

@@ -14,6 +14,9 @@ bool fail(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
 }
+Failure refuse(const char* why) {
+    return Failure{why};
+}
 
 std::uint32_t u32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -54,12 +57,11 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 
 }  // namespace
 
-std::optional<AudioClip> parseWav(std::span<const std::uint8_t> bytes, std::string* error) {
+Expected<AudioClip> parseWav(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* d = bytes.data();
     const std::size_t size = bytes.size();
     if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) {
-        fail(error, "not a RIFF WAVE file");
-        return std::nullopt;
+        return refuse("not a RIFF WAVE file");
     }
     int channels = 0, bits = 0, rate = 0;
     bool isFloat = false, haveFormat = false;
@@ -74,8 +76,7 @@ std::optional<AudioClip> parseWav(std::span<const std::uint8_t> bytes, std::stri
         const std::size_t avail = std::min<std::size_t>(chunk, size - body);
         if (std::memcmp(d + at, "fmt ", 4) == 0) {
             if (avail < 16) {
-                fail(error, "format chunk too short");
-                return std::nullopt;
+                return refuse("format chunk too short");
             }
             std::uint16_t tag = u16(d + body);
             channels = u16(d + body + 2);
@@ -83,8 +84,7 @@ std::optional<AudioClip> parseWav(std::span<const std::uint8_t> bytes, std::stri
             bits = u16(d + body + 14);
             if (tag == 0xFFFE && avail >= 26) tag = u16(d + body + 24);  // extensible: sub-format
             if (tag != 1 && tag != 3) {
-                fail(error, "not PCM or float samples");
-                return std::nullopt;
+                return refuse("not PCM or float samples");
             }
             isFloat = tag == 3;
             haveFormat = true;
@@ -97,20 +97,16 @@ std::optional<AudioClip> parseWav(std::span<const std::uint8_t> bytes, std::stri
         at = next;
     }
     if (!haveFormat) {
-        fail(error, "no format chunk");
-        return std::nullopt;
+        return refuse("no format chunk");
     }
     if (!data) {
-        fail(error, "no data chunk");
-        return std::nullopt;
+        return refuse("no data chunk");
     }
     if (channels < 1 || channels > 16 || rate < 1000 || rate > 384000) {
-        fail(error, "unusable channel count or sample rate");
-        return std::nullopt;
+        return refuse("unusable channel count or sample rate");
     }
     if (isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-        fail(error, "unsupported sample size");
-        return std::nullopt;
+        return refuse("unsupported sample size");
     }
     const std::size_t frameBytes =
         static_cast<std::size_t>(channels) * static_cast<std::size_t>(bits / 8);
@@ -129,21 +125,19 @@ std::optional<AudioClip> parseWav(std::span<const std::uint8_t> bytes, std::stri
     return clip;
 }
 
-std::optional<AudioClip> loadWav(const std::filesystem::path& file, std::string* error) {
+Expected<AudioClip> loadWav(const std::filesystem::path& file) {
+    const std::string where = file.string() + ": ";
     std::error_code ec;
     const std::uintmax_t n = std::filesystem::file_size(file, ec);
-    if (ec || n > kMaxFileBytes) {
-        fail(error, ec ? "cannot read the file" : "file too large");
-        return std::nullopt;
-    }
+    if (ec) return Failure{where + "cannot read the file"};
+    if (n > kMaxFileBytes) return Failure{where + "file too large"};
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n))) {
-        fail(error, "cannot read the file");
-        return std::nullopt;
-    }
-    auto clip = parseWav(bytes, error);
-    if (clip) clip->name = file.stem().string();
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(n)))
+        return Failure{where + "cannot read the file"};
+    Expected<AudioClip> clip = parseWav(bytes);
+    if (!clip) return Failure{where + clip.error()};
+    clip->name = file.stem().string();
     return clip;
 }
 

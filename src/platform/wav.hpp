@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/audio_device.hpp"
+#include "platform/expected.hpp"
 
 namespace hm {
 
 // RIFF WAVE, PCM 8/16/24/32-bit or 32-bit float, any number of channels (mixed down to mono).
 // Outside files go through here: a bad or truncated file is refused with a reason, never a
 // crash, and nothing in it can make the reader loop or allocate more than the file holds.
-std::optional<AudioClip> parseWav(std::span<const std::uint8_t> bytes,
-                                  std::string* error = nullptr);
-std::optional<AudioClip> loadWav(const std::filesystem::path& file, std::string* error = nullptr);
+Expected<AudioClip> parseWav(std::span<const std::uint8_t> bytes);
+// A failure names the file first.
+Expected<AudioClip> loadWav(const std::filesystem::path& file);
 
 // 16-bit PCM mono; samples are clamped to -1..1.
 std::vector<std::uint8_t> encodeWav(const std::vector<float>& samples, int sampleRate);

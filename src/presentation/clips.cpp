@@ -521,14 +521,13 @@ ClipLibrary ClipLibrary::load(const std::filesystem::path& soundsDir) {
     for (const std::string& name : names()) {
         const auto file = soundsDir / (name + ".wav");
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        std::string error;
-        auto clip = loadWav(file, &error);
+        Expected<AudioClip> clip = loadWav(file);
         if (!clip || clip->samples.empty()) {
-            debugLog("sound " + file.string() + " not used: " + (clip ? "no samples" : error));
+            debugLog("sound not used: " + (clip ? file.string() + ": no samples" : clip.error()));
             continue;
         }
         clip->name = name;
-        lib.clips_[name] = std::make_shared<AudioClip>(std::move(*clip));
+        lib.clips_[name] = std::make_shared<AudioClip>(std::move(clip).value());
         lib.fromFiles_.push_back(name);
     }
     return lib;
