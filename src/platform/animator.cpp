@@ -26,6 +26,8 @@ void Animator::enter(int state) {
 
 void Animator::evaluate(float dt) {
     if (!controller || controller->states.empty()) return;
+    // A controller given after the object was created starts at its entry state.
+    if (state_ < 0) enter(controller->entry);
     const bool still = state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
     if (still && !paramsChanged_) return;  // a resting pose costs nothing per frame
     paramsChanged_ = false;
