@@ -196,6 +196,33 @@ TEST(Options, VolumesSurviveARestart) {
     EXPECT_FLOAT_EQ(s.sound().music->volume(), 0.7f);
 }
 
+// The windows as the game opens them: the camera's ShowTip puts the window in the window band,
+// its close button's CloseTip takes it away again.
+TEST(Options, TheGamesOwnWindowsHoldTheRunAndGiveItBack) {
+    for (const char* name : {"Options", "mOptions"}) {
+        SCOPED_TRACE(name);
+        MemorySettingsStore store;
+        GameSession s({}, &store);
+        s.step();
+        s.world().time().setTimeScale(2);
+        GameObject& camera = *s.scene().findWithTag("MainCamera");
+        s.scene().send(camera, "ShowTip", std::string(name));
+        GameObject* window = s.scene().findWithTag("Options");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->name(), name);
+        EXPECT_NEAR(window->position().y, kWindowBandPosition.y, 1e-4);
+        EXPECT_EQ(s.world().time().timeScale(), 0.0f);
+        ASSERT_TRUE(window->findDescendant("MusicVolume10"));
+        ASSERT_TRUE(window->findDescendant(std::string(name) == "Options" ? "CloseOptions"
+                                                                          : "ClosemOptions"));
+        s.step();
+        s.scene().send(camera, "CloseTip");
+        s.step();
+        EXPECT_FALSE(s.scene().findWithTag("Options"));
+        EXPECT_EQ(s.world().time().timeScale(), 2.0f);
+    }
+}
+
 TEST(Options, VolumeLevelNames) {
     EXPECT_EQ(volumeLevelIn("SoundVolume0", "SoundVolume"), 0);
     EXPECT_EQ(volumeLevelIn("SoundVolume10", "SoundVolume"), 10);

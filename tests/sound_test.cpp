@@ -271,8 +271,7 @@ TEST(SoundManager, ALevel47RunSoundsEachRequestAtItsFrame) {
     MessageTap tap(s.scene());
     const RunOutcome o = runLevel(s, level, level.solutions.front().text);
     ASSERT_EQ(o.result, "complete");
-    // The results panel greets a completed level with the success sound.
-    s.scene().sendToTag("SoundManager", "LevelSuccessPlay");
+    // The results panel comes up after the run and greets the completed level.
     for (int i = 0; i < 90; ++i) s.step();
 
     std::vector<std::pair<long long, std::string>> requested;
