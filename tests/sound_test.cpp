@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "platform/headless/recording_audio_device.hpp"
+#include "platform/log.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "platform/message_tap.hpp"
+#include "platform/wav.hpp"
 #include "presentation/clips.hpp"
 #include "scene/level_run.hpp"
 #include "test_support.hpp"
@@ -201,6 +205,32 @@ TEST(SoundManager, EveryClipIsDistinctShortAndTheMusicLoopIsLong) {
         for (const ClipRef& other : seen) EXPECT_NE(clip->samples, other->samples) << other->name;
         seen.push_back(clip);
     }
+}
+
+TEST(SoundManager, AWavFileInTheSoundsFolderTakesThePlaceOfItsClip) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hm-sounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(writeWav(dir / "drop.wav", std::vector<float>(2400, 0.25f), 24000));
+    {
+        std::ofstream bad(dir / "select.wav", std::ios::binary);
+        bad << "RIFF....WAVEjunk";
+    }
+    std::vector<std::string> lines;
+    LogSink previous = setLogSink([&](std::string_view m) { lines.emplace_back(m); });
+    const ClipLibrary lib = ClipLibrary::load(dir);
+    setLogSink(previous);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(lib.fromFiles(), std::vector<std::string>{"drop"});
+    ASSERT_TRUE(lib.get("drop"));
+    EXPECT_EQ(lib.get("drop")->name, "drop");
+    EXPECT_EQ(lib.get("drop")->sampleRate, 24000);
+    EXPECT_EQ(lib.get("drop")->samples.size(), 2400u);
+    // The unreadable file is passed over with a word in the log; its synthesised clip stays.
+    EXPECT_EQ(lib.get("select"), ClipLibrary::load({}).get("select"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("select.wav"), std::string::npos) << lines[0];
 }
 
 TEST(SoundManager, MusicAtVolumeZeroPausesAndResumesWhereItStopped) {
