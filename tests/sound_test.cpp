@@ -332,4 +332,24 @@ TEST(SoundManager, ALevel47RunSoundsEachRequestAtItsFrame) {
     EXPECT_EQ(rms(mix, 0, std::min<long long>(starts.front().sample, rate / 10)), 0.0);
 }
 
+// The command line's replay writes what its session played; a person can listen to it.
+TEST(SoundManager, ReplayWritesWhatTheMixerPlayed) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hm-replay-audio-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "script.txt") << "wait 2\n";
+    const std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' '" + HEXMACHINA_BINARY +
+                            "' --data '" + HEXMACHINA_SOURCE_DATA_DIR + "' replay '" +
+                            (dir / "script.txt").string() + "' --level 47 --audio-out '" +
+                            (dir / "out.wav").string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    auto wav = loadWav(dir / "out.wav");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(wav) << wav.error();
+    EXPECT_NEAR(wav->seconds(), 2.0, 0.1);
+    // The music plays from the first frame at the stored default volume.
+    EXPECT_GT(rms(wav->samples, 0, static_cast<long long>(wav->samples.size())), 0.02);
+}
+
 }  // namespace
