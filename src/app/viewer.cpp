@@ -5,6 +5,8 @@
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/headless/recording_audio_device.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
@@ -43,7 +45,11 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     }
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
-    GameSession session(findDataDir(dataDir));
+    auto speaker = SdlAudioDevice::open();
+    std::unique_ptr<RecordingAudioDevice> recorder;
+    if (!options.audioOut.empty()) recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
+    GameSession session(findDataDir(dataDir), nullptr,
+                        recorder ? static_cast<AudioDevice*>(recorder.get()) : speaker.get());
     session.openLevel(level, solution);
     session.step();
     session.send("Play");
@@ -66,6 +72,11 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         }
     } while (session.step());
     session.useHost(nullptr);
+    std::string error;
+    if (recorder && !recorder->saveWav(options.audioOut, &error)) {
+        std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
+        return 2;
+    }
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;
