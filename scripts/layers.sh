@@ -55,7 +55,7 @@ while IFS= read -r file; do
 done < <(find src -name '*.cpp' -o -name '*.hpp' | sort)
 
 # Tests, benchmarks and fuzzers of game logic stay off the SDL back end too (tests/sdl/ and bench/sdl/ are the
-# executable that links it).
+# executables that link it).
 while IFS= read -r file; do
   if grep -qE '#include ("platform/sdl/|<SDL)' "$file"; then problem "$file uses the SDL back end"; fi
 done < <(find tests bench fuzz \( -path tests/sdl -o -path bench/sdl \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print | sort)
