@@ -1,12 +1,16 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/subcommand.hpp"
 
 namespace hm {
 
 // hexmachina without a subcommand: the game window.
 struct PlayOptions {
-    int level = 20;  // --level, the level the window opens on
+    std::optional<int> level;  // --level: open this level instead of the main menu
+    std::string screenshot;    // --screenshot FILE: a picture after two seconds, then close
 };
 
 int playCommand(const PlayOptions& options, const GlobalOptions& global);
