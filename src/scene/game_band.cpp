@@ -172,6 +172,10 @@ void buildPlayPanel(Band& b) {
                      paste.setActive(false);
                      dm.CopyButton = copy.ref();
                      dm.PasteButton = paste.ref();
+                     // The in-game options window, where the level is left.
+                     GameObject& options = control(o, "Options", {1.25f, 19.75f}, {1.9f, 0.85f},
+                                                   "roundedRect");
+                     text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
                          control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");
                      icon(clear, "trash", kStop, {0.36f, 0.44f}, {-0.5f, 0});
