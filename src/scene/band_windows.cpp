@@ -45,6 +45,9 @@ std::shared_ptr<const AnimController> moduleCountController() {
 }
 
 // A window of the windows band: a card with a title, a few lines and the close control.
+// A cargo block in the tips' pictures.
+constexpr Color kBlockFace{214, 220, 228, 255};
+
 // One shape of a tip's small picture, drawn by the game in the card's frame.
 struct Stroke {
     const char* shape;
@@ -143,7 +146,7 @@ void addHelpTips(Cam& cam) {
                                  "Switch flips between push and pull."},
                                 {{"hexagon", palette::kPushPull, {1.2f, 1.2f}, {-2.0f, 0}},
                                  {"arrow", palette::kModuleMark, {0.4f, 0.5f}, {-2.0f, 0}, -90},
-                                 {"piece", palette::kText, {1.0f, 1.0f}, {-0.4f, 0}},
+                                 {"hexagon", kBlockFace, {1.0f, 1.0f}, {-0.4f, 0}},
                                  {"arrow", kDim, {0.5f, 0.4f}, {0.8f, 0}, -90},
                                  {"hexagonFrame", kDim, {1.2f, 1.2f}, {2.0f, 0}}});
     cam.MoverTip = tipWindow("Mover", palette::kMover,
@@ -151,8 +154,8 @@ void addHelpTips(Cam& cam) {
                               "Pull shifts the line from two cells ahead", "one cell back."},
                              {{"hexagon", palette::kMover, {1.1f, 1.1f}, {-2.4f, 0}},
                               {"chevron", palette::kModuleMark, {0.4f, 0.28f}, {-2.4f, 0}, -90},
-                              {"piece", palette::kText, {0.9f, 0.9f}, {-1.1f, 0}},
-                              {"piece", palette::kText, {0.9f, 0.9f}, {0.1f, 0}},
+                              {"hexagon", kBlockFace, {0.9f, 0.9f}, {-1.1f, 0}},
+                              {"hexagon", kBlockFace, {0.9f, 0.9f}, {0.1f, 0}},
                               {"arrow", kDim, {0.5f, 0.4f}, {1.3f, 0}, -90},
                               {"hexagonFrame", kDim, {1.1f, 1.1f}, {2.5f, 0}}});
     cam.RotatorTip =
@@ -161,7 +164,7 @@ void addHelpTips(Cam& cam) {
                    "the piece ahead round to the next cell.", "Switch turns the other way."},
                   {{"hexagon", palette::kRotator, {1.2f, 1.2f}, {0, -0.3f}},
                    {"arcArrowCW", palette::kModuleMark, {0.55f, 0.55f}, {0, -0.3f}},
-                   {"piece", palette::kText, {0.9f, 0.9f}, {0, 0.85f}},
+                   {"hexagon", kBlockFace, {0.9f, 0.9f}, {0, 0.85f}},
                    {"arcArrowCW", kDim, {2.6f, 2.6f}, {0, -0.3f}}});
     cam.SpinnerTip =
         tipWindow("Spinner", palette::kSpinner,
@@ -169,7 +172,7 @@ void addHelpTips(Cam& cam) {
                    "pull the piece behind counter-clockwise."},
                   {{"hexagon", palette::kSpinner, {1.2f, 1.2f}, {-1.0f, 0}},
                    {"arcArrowCCW", palette::kModuleMark, {0.5f, 0.5f}, {-1.0f, 0}},
-                   {"piece", palette::kText, {1.0f, 1.0f}, {0.6f, 0}, 30},
+                   {"hexagon", kBlockFace, {1.0f, 1.0f}, {0.6f, 0}, 30},
                    {"arcArrowCW", kDim, {1.5f, 1.5f}, {0.6f, 0}}});
     cam.SwitcherTip =
         tipWindow("Switcher", palette::kSwitcher,
@@ -182,8 +185,8 @@ void addHelpTips(Cam& cam) {
         tipWindow("Combiner", palette::kCombiner,
                   {"Holds a block until a second arrives", "and merges the two into one.",
                    "It takes no order number", "and costs nothing from the budget."},
-                  {{"piece", palette::kText, {0.9f, 0.9f}, {-2.0f, 0}},
-                   {"piece", palette::kText, {0.9f, 0.9f}, {2.0f, 0}, 60},
+                  {{"hexagon", kBlockFace, {0.9f, 0.9f}, {-2.0f, 0}},
+                   {"hexagon", kBlockFace, {0.9f, 0.9f}, {2.0f, 0}, 60},
                    {"hexagon", palette::kCombiner, {1.2f, 1.2f}, {0, 0}},
                    {"cross", palette::kModuleMark, {0.5f, 0.5f}, {0, 0}, 45}});
     cam.pModeTip =
@@ -213,7 +216,7 @@ void addHelpTips(Cam& cam) {
         tipWindow("Blocks", kAccent,
                   {"Each block carries pieces on some sides.", "A collector takes only its own pattern:",
                    "turn the blocks to match before delivery."},
-                  {{"piece", palette::kText, {1.2f, 1.2f}, {-1.2f, 0}},
+                  {{"hexagon", kBlockFace, {1.2f, 1.2f}, {-1.2f, 0}},
                    {"arrow", kDim, {0.5f, 0.4f}, {0.1f, 0}, -90},
                    {"hexagonFrame", kAccent, {1.4f, 1.4f}, {1.4f, 0}}});
     cam.Level26Tip =
