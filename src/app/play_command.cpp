@@ -1,6 +1,7 @@
 #include "app/play_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -19,6 +20,12 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     }
     ViewOptions vo;
     vo.screenshot = options.screenshot;
+    char tail = 0;
+    if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2 ||
+        vo.width < 16 || vo.height < 16 || vo.width > 8192 || vo.height > 8192) {
+        std::cerr << "hexmachina: --size must look like 540x960\n";
+        return 2;
+    }
     return playGame(global.dataDir, store->get(), options.level, vo);
 }
 
@@ -26,6 +33,7 @@ Subcommand addPlayCommand(CLI::App& app) {
     auto options = std::make_shared<PlayOptions>();
     app.add_option("--level", options->level, "Open this level directly instead of the main menu")
         ->check(CLI::Range(1, kLevelCount));
+    app.add_option("--size", options->size, "Window size as WIDTHxHEIGHT");
     app.add_option("--screenshot", options->screenshot,
                    "Save a picture of the window after two seconds and close");
     return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); }};

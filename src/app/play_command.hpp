@@ -11,6 +11,7 @@ namespace hm {
 struct PlayOptions {
     std::optional<int> level;  // --level: open this level instead of the main menu
     std::string screenshot;    // --screenshot FILE: a picture after two seconds, then close
+    std::string size = "540x960";  // --size WIDTHxHEIGHT of the window
 };
 
 int playCommand(const PlayOptions& options, const GlobalOptions& global);
