@@ -92,6 +92,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                 number = level.level;
             }
             if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
+        } else {
+            session.showMainMenu();
         }
         fitCamera(session.world().camera(), kScreenWidth, kScreenHeight);
 

@@ -5,6 +5,7 @@
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/open_link.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -77,6 +78,51 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
         return 2;
     }
+    if (!window->screenshotError().empty()) {
+        std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
+             const ViewOptions& options) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.title = "Hexmachina";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
+        return 2;
+    }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
+    window->setBackground(palette::kBackground);
+    GameSession session(findDataDir(dataDir), store);
+    XdgLinkOpener links;
+    session.world().state<LinkService>().opener = &links;
+    session.step();  // the data manager's first frame sets up the records
+    if (level) {
+        if (auto board = session.openLevel(*level); !board) {
+            std::cerr << "hexmachina: " << board.error() << "\n";
+            return 2;
+        }
+    } else {
+        session.showMainMenu();
+    }
+    WindowHost host(session.world(), *window);
+    session.useHost(&host);
+    long long frame = 0;
+    do {
+        Camera& cam = session.world().camera();
+        cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
+        ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotFrame)
+            window->screenshot(options.screenshot);
+        if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
+    } while (session.step());
+    session.useHost(nullptr);
+    session.world().state<LinkService>().opener = nullptr;
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;

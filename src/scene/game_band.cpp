@@ -173,6 +173,10 @@ void buildPlayPanel(Band& b) {
                      paste.setActive(false);
                      dm.CopyButton = copy.ref();
                      dm.PasteButton = paste.ref();
+                     // The in-game options window, where the level is left.
+                     GameObject& options = control(o, "Options", {1.25f, 19.75f}, {1.9f, 0.85f},
+                                                   "roundedRect");
+                     text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
                          control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");
                      icon(clear, "trash", kStop, {0.36f, 0.44f}, {-0.5f, 0});
@@ -308,8 +312,7 @@ void dressCamera(Band& b) {
     buttons.awake();  // its text references were set after the object was created
     auto& camera = cam.add<Cam>();
     addHelpTips(camera);
-    camera.Options = std::make_shared<const Template>(optionsWindowTemplate("Options"));
-    camera.mOptions = std::make_shared<const Template>(optionsWindowTemplate("mOptions"));
+    // The options windows come with the menus, which give them their volume scales.
 }
 
 }  // namespace

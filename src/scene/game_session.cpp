@@ -8,6 +8,8 @@
 #include "platform/game_config.hpp"
 #include "scene/game_band.hpp"
 #include "scene/level_resources.hpp"
+#include "scene/menu_bands.hpp"
+#include "presentation/cam.hpp"
 #include "scene/standing_objects.hpp"
 
 namespace hm {
@@ -37,6 +39,11 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store, Au
     world_->camera().halfHeight = 10.0f;
     buildStandingObjects();
     buildGameBand(*this);
+    buildMenuBands(*this);
+}
+
+void GameSession::showMainMenu() {
+    world_->camera().position = {6.0f, kMainMenuY, -10.0f};
 }
 
 GameSession::~GameSession() = default;

@@ -54,6 +54,8 @@ public:
     // the new board's root (null when the level has none), or why it could not be opened.
     Expected<GameObject*> openLevel(int level);
     GameObject* levelRoot() const;
+    // Puts the camera on the main menu, where the game starts (no fade at start-up).
+    void showMainMenu();
     const LevelDescription* level() const { return level_; }
 
     // One frame through the session's host: its own headless host unless another was given.
