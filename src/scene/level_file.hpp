@@ -63,7 +63,8 @@ struct LevelDescription {
     std::vector<ReferenceSolution> solutions;
 };
 
-// A level file that cannot be used: the message names the file, the line and the problem.
+// A level file that cannot be used: one line naming the file, the line (when the file could be
+// read at all) and the problem.
 class LevelFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
