@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -351,6 +353,116 @@ TEST(SqliteSettingsStoreTest, UnopenablePlaceThrowsAndMovesNothing) {
     EXPECT_THROW(SqliteSettingsStore(dir.path() / "settings.sqlite3"), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(dir.path() / "settings.sqlite3"));
     EXPECT_TRUE(filesStartingWith(dir.path(), "settings.sqlite3.corrupt").empty());
+}
+
+// ---- Reading only ----
+
+// Names in the folder other than SQLite's own index and log of the file, with their contents.
+std::map<std::string, std::string> folderContents(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("-shm") || name.ends_with("-wal")) continue;
+        out[name] = entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+    }
+    return out;
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, ReadsWhatWasSavedAndChangesNothing) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
+    {
+        SqliteSettingsStore store(file);
+        store.setString("Level-3", "5+E+E+E+5+99+99+x");
+        store.setInt("L-3", 1);
+        ASSERT_TRUE(store.save());
+    }
+    const auto before = folderContents(dir.path());
+    LogCapture log;
+    SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_EQ(store.getString("Level-3"), "5+E+E+E+5+99+99+x");
+    EXPECT_EQ(store.getInt("L-3"), 1);
+    EXPECT_FALSE(store.hasKey("Level-4"));
+    store.setInt("L-3", 2);
+    EXPECT_EQ(store.getInt("L-3"), 2) << "unsaved writes read back";
+    EXPECT_FALSE(store.save());
+    EXPECT_NE(log.all().find("reading only"), std::string::npos) << log.all();
+    EXPECT_EQ(folderContents(dir.path()), before);
+    EXPECT_EQ(SqliteSettingsStore(file).getInt("L-3"), 1);
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, AMissingFileIsAnEmptyStoreAndIsNotCreated) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
+    SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
+    EXPECT_FALSE(store.hasKey("Level-1"));
+    EXPECT_EQ(store.getString("Level-1"), std::nullopt);
+    EXPECT_TRUE(store.save()) << "nothing to save";
+    store.setInt("x", 1);
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // An empty database (created by SQLite itself, no table yet) reads as empty too.
+    execSql(file, "PRAGMA user_version = 1;");
+    EXPECT_FALSE(SqliteSettingsStore(file, SqliteSettingsStore::Access::ReadOnly).hasKey("x"));
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, ADamagedFileIsReportedAndLeftWhereItIs) {
+    for (const auto& make : {+[](const fs::path& f) { writeFile(f, "my notes, not a database\n"); },
+                             +[](const fs::path& f) { makeDamagedStore(f); }}) {
+        TempDir dir;
+        const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
+        make(file);
+        const auto before = folderContents(dir.path());
+        try {
+            SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(folderContents(dir.path()), before);
+    }
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, WorksInAFolderThatCannotBeWritten) {
+    TempDir dir;
+    const fs::path profile = dir.path() / "profile";
+    fs::create_directory(profile);
+    const fs::path file = profile / SqliteSettingsStore::kFileName;
+    {
+        SqliteSettingsStore store(file);
+        store.setString("Level-7", "3+E+E+E+3+99+99+y");
+        ASSERT_TRUE(store.save());
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(profile, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    // The superuser may write anywhere: the child gives that up so the folder binds it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        try {
+            SqliteSettingsStore writable(file);
+            writable.setInt("x", 1);
+            if (writable.save()) _exit(11);  // the folder is not read-only after all
+        } catch (const std::runtime_error&) {
+        }
+        try {
+            SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
+            _exit(store.getString("Level-7") == "3+E+E+E+3+99+99+y" ? 0 : 12);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            _exit(13);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(profile, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop rights, 11: folder writable, 12: wrong value, 13: open failed";
 }
 
 // ---- Profile folder ----

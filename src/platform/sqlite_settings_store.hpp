@@ -24,9 +24,19 @@ class SqliteSettingsStore final : public SettingsStore {
   public:
     static constexpr const char* kFileName = "settings.sqlite3";
 
+    enum class Access {
+        ReadWrite,
+        // For commands that only look: nothing in the folder is created, changed or moved
+        // (SQLite may add its shared-memory index beside the file where the folder allows it),
+        // so a read-only profile folder works. A missing file reads as an empty store; a damaged
+        // one is left where it is and reported by throwing; save() writes nothing and returns
+        // false while there are unsaved writes.
+        ReadOnly,
+    };
+
     // Opens or creates `file`. Throws std::runtime_error only when no usable store can be had
     // there at all (unwritable folder, file held locked by another program, ...).
-    explicit SqliteSettingsStore(std::filesystem::path file);
+    explicit SqliteSettingsStore(std::filesystem::path file, Access access = Access::ReadWrite);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -43,6 +53,7 @@ class SqliteSettingsStore final : public SettingsStore {
     using SettingsStore::getString;
 
     const std::filesystem::path& file() const { return file_; }
+    bool readOnly() const { return access_ == Access::ReadOnly; }
 
     // $XDG_DATA_HOME/hexmachina when XDG_DATA_HOME is an absolute path, else
     // ~/.local/share/hexmachina; created when missing. Throws std::runtime_error when there is
@@ -56,7 +67,8 @@ class SqliteSettingsStore final : public SettingsStore {
     std::optional<Value> read(std::string_view key) const;
 
     std::filesystem::path file_;
-    std::unique_ptr<Connection> db_;
+    Access access_;
+    std::unique_ptr<Connection> db_;  // null for a read-only store whose file does not exist
     // Written but not saved; nullopt marks a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
 };
