@@ -539,10 +539,15 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 30000);
+    // Short waits, so that a thousand kills stay quick: most land in the middle of opening the
+    // file or of a save (a save with synchronous=FULL takes about a millisecond), which is where
+    // a fault would show.
+    std::uniform_int_distribution<int> delayUs(0, 4000);
 
+    constexpr int kKills = 1000;
     long long seen = 0;  // batch found at the last reopen; 0 = nothing written yet
-    for (int kill = 0; kill < 60; ++kill) {
+    int unreportedSaves = 0;  // kills that came after a commit but before its report
+    for (int kill = 0; kill < kKills; ++kill) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
@@ -576,6 +581,7 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
         // Every reported save is durable; the save under way when the kill came may have made it.
         ASSERT_GE(found, reported);
         ASSERT_LE(found, reported + 1);
+        unreportedSaves += found == reported + 1;
         for (int key = 1; key <= kBatchKeys; ++key) {
             const auto value = store.getString("Level-" + std::to_string(key));
             if (found == 0) {
@@ -589,6 +595,9 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
         seen = found;
     }
     EXPECT_GT(seen, 0) << "no save finished before any kill: the test checked nothing";
+    RecordProperty("kills", kKills);
+    RecordProperty("batches", static_cast<int>(seen));
+    RecordProperty("killedBetweenCommitAndReport", unreportedSaves);
     EXPECT_TRUE(filesStartingWith(dir.path(), "settings.sqlite3.corrupt").empty());
 }
 
