@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,4 +121,20 @@ TEST(Cli, VerifyPassesEveryLevelsReferenceSolutions) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
     for (const char* level : {"14 ", "20 ", "47 "}) EXPECT_NE(r.out.find(std::string("\n") + level), std::string::npos);
+}
+
+TEST(Cli, WatchInAWindowEndsCleanly) {
+    // Under LeakSanitizer this also checks that the system libraries SDL starts (D-Bus) are
+    // not reported as the game's leaks; scripts/test.sh runs it with a virtual display.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const auto dir = std::filesystem::temp_directory_path() / ("f_cli_watch_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    const Ran r = hexmachina("--profile '" + dir.string() + "' watch 1 --screenshot '" + shot.string() + "'", true);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::ifstream in(shot, std::ios::binary);
+    std::string magic(4, '\0');
+    in.read(magic.data(), 4);
+    EXPECT_EQ(magic, "\x89PNG");
+    std::filesystem::remove_all(dir);
 }
