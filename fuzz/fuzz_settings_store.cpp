@@ -73,22 +73,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!walBytes.empty()) writeFile(wal, walBytes);
 
     {
-        try {
-            hm::SqliteSettingsStore reader(file, hm::SqliteSettingsStore::Access::ReadOnly);
-            touch(reader);
-            reader.setInt("x", 1);
-            check(!reader.save());
-        } catch (const std::runtime_error&) {
+        // Reading may refuse a damaged file, but only by its failure, and leaves it as it is.
+        const auto reader = hm::SqliteSettingsStore::open(file, hm::SqliteSettingsStore::Access::ReadOnly);
+        if (reader) {
+            touch(**reader);
+            (*reader)->setInt("x", 1);
+            check(!(*reader)->save());
         }
         check(readFile(file) == mainBytes);
         for (const auto& entry : fs::directory_iterator(dir))
             check(entry.path().filename().string().find(".corrupt-") == std::string::npos);
     }
     {
-        hm::SqliteSettingsStore store(file);
-        touch(store);
-        store.setString("Level-1", "99+E+E+E+99+99+99");
-        if (!store.save() || store.getString("Level-1") != "99+E+E+E+99+99+99") std::abort();
+        // Opening for writing never fails on the file's content: a damaged file is moved aside.
+        const auto store = hm::SqliteSettingsStore::open(file).value();
+        touch(*store);
+        store->setString("Level-1", "99+E+E+E+99+99+99");
+        if (!store->save() || store->getString("Level-1") != "99+E+E+E+99+99+99") std::abort();
     }
     fs::remove_all(dir);
     return 0;

@@ -8,9 +8,11 @@ cd "$(dirname "$0")/.."
 root="$PWD"
 jobs="$(nproc)"
 
+./scripts/layers.sh
 BUILD_DIR=build CMAKE_ARGS="-DHEXMACHINA_WERROR=ON" ./scripts/setup.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 ./build/hexmachina verify
+./scripts/check_links.sh build/hexmachina-tests build/hexmachina-bench
 
 # The window tests need a display; without one, a virtual one keeps them from being skipped.
 with_display=()
@@ -24,6 +26,7 @@ BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DHEXMACHINA_WERROR=ON -DHEXMA
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ] && command -v clang++ > /dev/null; then
   BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo \
     CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DHEXMACHINA_FUZZ=ON -DHEXMACHINA_BENCH=OFF" ./scripts/setup.sh
+  ./scripts/check_links.sh build-fuzz/fuzz_*
   seconds="${FUZZ_SECONDS:-60}"
   [ "$seconds" -ge 60 ] || seconds=60
   work="$(mktemp -d)"

@@ -184,7 +184,8 @@ TEST(LevelFile, ATutorialBoardGivesItsAnchorsAreaAndHints) {
                                                                "  \"tutorialArea\": [[2, 5]],\n"
                                                                "  \"hints\": {\"placePP1\": [2, 5], \"tapPlay\": \"Play1_icon\", "
                                                                "\"tapPP\": [2, 6]}"}}),
-                                              "f_tutorial.json");
+                                              "f_tutorial.json")
+                                   .value();
     EXPECT_EQ(d.tutorial, "Tutorial2a");
     ASSERT_EQ(d.anchors.size(), 2u);
     EXPECT_EQ(d.anchors[0].number, 1);
@@ -206,7 +207,7 @@ TEST(LevelFile, ATutorialBoardGivesItsAnchorsAreaAndHints) {
 }
 
 TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
-    const LevelDescription d = parseLevelFile(levelText({}), "f_base.json");
+    const LevelDescription d = parseLevelFile(levelText({}), "f_base.json").value();
     EXPECT_EQ(d.unlock, 0);
     EXPECT_TRUE(d.blocked.empty());
     EXPECT_TRUE(d.tips.empty());
@@ -222,15 +223,12 @@ TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
 TEST_P(BrokenLevelFile, IsRefusedWithTheFileTheLineAndTheProblem) {
     const Broken& b = GetParam();
     const auto path = writeTemp(std::string("f_broken_") + b.name + ".json", levelText(b.edits));
-    try {
-        loadLevelFile(path);
-        FAIL() << "accepted";
-    } catch (const LevelFileError& e) {
-        const std::string msg = e.what();
-        EXPECT_EQ(msg.rfind(path.string() + ":" + std::to_string(b.line) + ": ", 0), 0u) << msg;
-        EXPECT_NE(msg.find(b.problem), std::string::npos) << msg;
-        EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
-    }
+    const Expected<LevelDescription> loaded = loadLevelFile(path);
+    ASSERT_FALSE(loaded) << "accepted";
+    const std::string& msg = loaded.error();
+    EXPECT_EQ(msg.rfind(path.string() + ":" + std::to_string(b.line) + ": ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(b.problem), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
     std::filesystem::remove(path);
 }
 
@@ -250,12 +248,9 @@ TEST(LevelFile, AFileThatCannotBeReadIsNamedWithoutAnInventedLine) {
         {"/dev/zero", "the file is larger than 1 MB"},
     };
     for (const auto& c : cases) {
-        try {
-            loadLevelFile(c.path);
-            ADD_FAILURE() << c.path << " loaded";
-        } catch (const LevelFileError& e) {
-            EXPECT_EQ(std::string(e.what()), c.path.string() + ": " + c.problem);
-        }
+        const Expected<LevelDescription> loaded = loadLevelFile(c.path);
+        ASSERT_FALSE(loaded) << c.path << " loaded";
+        EXPECT_EQ(loaded.error(), c.path.string() + ": " + c.problem);
     }
     std::filesystem::remove(big);
 }
@@ -263,13 +258,9 @@ TEST(LevelFile, AFileThatCannotBeReadIsNamedWithoutAnInventedLine) {
 TEST(LevelFile, AMessageFromTheJsonLibraryStaysOneShortLine) {
     // The overflowing number is a thousand digits; the message keeps the file and the line.
     const std::string text = levelText({{5, "  \"LUnits\": 1" + std::string(1000, '0') + "e999,"}});
-    try {
-        parseLevelFile(text, "f_long_number.json");
-        FAIL() << "accepted";
-    } catch (const LevelFileError& e) {
-        const std::string msg = e.what();
-        EXPECT_EQ(msg.rfind("f_long_number.json:5: not valid JSON (number overflow", 0), 0u) << msg;
-        EXPECT_LT(msg.size(), 200u) << msg;
-    }
-    EXPECT_THROW(parseLevelFile(std::string(kMaxInputBytes + 1, ' '), "f_blank.json"), LevelFileError);
+    const Expected<LevelDescription> parsed = parseLevelFile(text, "f_long_number.json");
+    ASSERT_FALSE(parsed) << "accepted";
+    EXPECT_EQ(parsed.error().rfind("f_long_number.json:5: not valid JSON (number overflow", 0), 0u) << parsed.error();
+    EXPECT_LT(parsed.error().size(), 200u) << parsed.error();
+    EXPECT_FALSE(parseLevelFile(std::string(kMaxInputBytes + 1, ' '), "f_blank.json"));
 }

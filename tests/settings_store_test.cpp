@@ -189,10 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       StoreKind{"Sqlite",
                                 [](const fs::path& dir) -> std::unique_ptr<SettingsStore> {
-                                    return std::make_unique<SqliteSettingsStore>(
-                                        dir / SqliteSettingsStore::kFileName);
+                                    return SqliteSettingsStore::open(
+                                               dir / SqliteSettingsStore::kFileName)
+                                        .value();
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Opens the store; a store that cannot be had fails the test with its reason.
+std::unique_ptr<SqliteSettingsStore> openStore(const fs::path& file) {
+    return SqliteSettingsStore::open(file).value();
+}
 
 // ---- What survives ----
 
@@ -216,7 +222,8 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
     TempDir dir;
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
     {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         store.setInt("kept", 1);
         store.setInt("deleted later", 1);
         ASSERT_TRUE(store.save());
@@ -225,7 +232,8 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
         store.setString("never saved", "x");
     }
     {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         EXPECT_EQ(store.getInt("kept"), 1);
         EXPECT_EQ(store.getInt("deleted later"), 1);
         EXPECT_FALSE(store.hasKey("never saved"));
@@ -233,7 +241,8 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
         store.setInt("kept", 3);
         ASSERT_TRUE(store.save());
     }
-    SqliteSettingsStore store(file);
+    const auto storeHandle = openStore(file);
+    SqliteSettingsStore& store = *storeHandle;
     EXPECT_EQ(store.getInt("kept"), 3);
     EXPECT_FALSE(store.hasKey("deleted later"));
     EXPECT_EQ(integrityCheck(file), "ok");
@@ -243,8 +252,10 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
 TEST(SqliteSettingsStoreTest, SecondInstanceSeesSavedValues) {
     TempDir dir;
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
-    SqliteSettingsStore first(file);
-    SqliteSettingsStore second(file);
+    const auto firstHandle = openStore(file);
+    SqliteSettingsStore& first = *firstHandle;
+    const auto secondHandle = openStore(file);
+    SqliteSettingsStore& second = *secondHandle;
     first.setString("Level-1", "from first");
     EXPECT_FALSE(second.hasKey("Level-1"));
     ASSERT_TRUE(first.save());
@@ -263,7 +274,8 @@ struct UnusableFile {
 
 void makeDamagedStore(const fs::path& file) {
     {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         for (int i = 0; i < 400; ++i) {
             store.setString("key-" + std::to_string(i), std::string(100, 'a' + i % 26));
         }
@@ -284,8 +296,8 @@ TEST_P(UnusableFileTest, IsMovedAsideUnchangedAndAFreshStoreOpens) {
     const std::string original = readFile(file);
 
     LogCapture log;
-    std::optional<SqliteSettingsStore> store;
-    ASSERT_NO_THROW(store.emplace(file));
+    std::unique_ptr<SqliteSettingsStore> store;
+    ASSERT_NO_THROW(store = openStore(file));
 
     const auto aside = filesStartingWith(dir.path(), "settings.sqlite3.corrupt-");
     ASSERT_EQ(aside.size(), 1u) << aside.back();
@@ -302,7 +314,7 @@ TEST_P(UnusableFileTest, IsMovedAsideUnchangedAndAFreshStoreOpens) {
     store->setString("after", "works");
     ASSERT_TRUE(store->save());
     store.reset();
-    EXPECT_EQ(SqliteSettingsStore(file).getString("after"), "works");
+    EXPECT_EQ(openStore(file)->getString("after"), "works");
     EXPECT_EQ(integrityCheck(file), "ok");
 }
 
@@ -325,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         UnusableFile{"UnknownSchemaFormat",
                      [](const fs::path& f) {
-                         { SqliteSettingsStore(f).setInt("x", 1); }
+                         { openStore(f)->setInt("x", 1); }
                          std::string bytes = readFile(f);
                          bytes[47] = 120;  // the header's schema format number
                          writeFile(f, bytes);
@@ -338,19 +350,22 @@ TEST(SqliteSettingsStoreTest, DamagedStoreKeepsTheReadableKeys) {
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
     makeDamagedStore(file);
     LogCapture log;
-    SqliteSettingsStore store(file);
+    const auto storeHandle = openStore(file);
+    SqliteSettingsStore& store = *storeHandle;
     int recovered = 0;
     for (int i = 0; i < 400; ++i) recovered += store.hasKey("key-" + std::to_string(i));
     EXPECT_GT(recovered, 0);
     EXPECT_LT(recovered, 400);
 }
 
-TEST(SqliteSettingsStoreTest, UnopenablePlaceThrowsAndMovesNothing) {
+TEST(SqliteSettingsStoreTest, UnopenablePlaceIsReportedAndMovesNothing) {
     TempDir dir;
-    EXPECT_THROW(SqliteSettingsStore(dir.path() / "missing-folder" / "settings.sqlite3"),
-                 std::runtime_error);
+    const fs::path nowhere = dir.path() / "missing-folder" / "settings.sqlite3";
+    const auto missing = SqliteSettingsStore::open(nowhere);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find(nowhere.string()), std::string::npos) << missing.error();
     fs::create_directory(dir.path() / "settings.sqlite3");
-    EXPECT_THROW(SqliteSettingsStore(dir.path() / "settings.sqlite3"), std::runtime_error);
+    EXPECT_FALSE(SqliteSettingsStore::open(dir.path() / "settings.sqlite3"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "settings.sqlite3"));
     EXPECT_TRUE(filesStartingWith(dir.path(), "settings.sqlite3.corrupt").empty());
 }
@@ -368,43 +383,53 @@ std::map<std::string, std::string> folderContents(const fs::path& dir) {
     return out;
 }
 
+Expected<std::unique_ptr<SqliteSettingsStore>> openReadOnly(const fs::path& file) {
+    return SqliteSettingsStore::open(file, SqliteSettingsStore::Access::ReadOnly);
+}
+
 TEST(SqliteSettingsStoreReadOnlyTest, ReadsWhatWasSavedAndChangesNothing) {
     TempDir dir;
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
     {
-        SqliteSettingsStore store(file);
-        store.setString("Level-3", "5+E+E+E+5+99+99+x");
-        store.setInt("L-3", 1);
-        ASSERT_TRUE(store.save());
+        const auto writer = openStore(file);
+        writer->setString("Level-3", "5+E+E+E+5+99+99+x");
+        writer->setInt("L-3", 1);
+        ASSERT_TRUE(writer->save());
     }
     const auto before = folderContents(dir.path());
     LogCapture log;
-    SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
-    EXPECT_TRUE(store.readOnly());
-    EXPECT_EQ(store.getString("Level-3"), "5+E+E+E+5+99+99+x");
-    EXPECT_EQ(store.getInt("L-3"), 1);
-    EXPECT_FALSE(store.hasKey("Level-4"));
-    store.setInt("L-3", 2);
-    EXPECT_EQ(store.getInt("L-3"), 2) << "unsaved writes read back";
-    EXPECT_FALSE(store.save());
+    const auto store = openReadOnly(file).value();
+    EXPECT_TRUE(store->readOnly());
+    EXPECT_EQ(store->getString("Level-3"), "5+E+E+E+5+99+99+x");
+    EXPECT_EQ(store->getInt("L-3"), 1);
+    EXPECT_FALSE(store->hasKey("Level-4"));
+    store->setInt("L-3", 2);
+    EXPECT_EQ(store->getInt("L-3"), 2) << "unsaved writes read back";
+    EXPECT_FALSE(store->save());
     EXPECT_NE(log.all().find("reading only"), std::string::npos) << log.all();
     EXPECT_EQ(folderContents(dir.path()), before);
-    EXPECT_EQ(SqliteSettingsStore(file).getInt("L-3"), 1);
+    EXPECT_EQ(openStore(file)->getInt("L-3"), 1);
 }
 
 TEST(SqliteSettingsStoreReadOnlyTest, AMissingFileIsAnEmptyStoreAndIsNotCreated) {
     TempDir dir;
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
-    SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
-    EXPECT_FALSE(store.hasKey("Level-1"));
-    EXPECT_EQ(store.getString("Level-1"), std::nullopt);
-    EXPECT_TRUE(store.save()) << "nothing to save";
-    store.setInt("x", 1);
-    EXPECT_FALSE(store.save());
+    const auto store = openReadOnly(file).value();
+    EXPECT_FALSE(store->hasKey("Level-1"));
+    EXPECT_EQ(store->getString("Level-1"), std::nullopt);
+    EXPECT_TRUE(store->save()) << "nothing to save";
+    store->setInt("x", 1);
+    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // A profile folder that does not exist is not made.
+    const auto profile = SqliteSettingsStore::openProfile((dir.path() / "none").string(),
+                                                          SqliteSettingsStore::Access::ReadOnly);
+    ASSERT_TRUE(profile) << profile.error();
+    EXPECT_FALSE((*profile)->hasKey("Level-1"));
     EXPECT_TRUE(fs::is_empty(dir.path()));
     // An empty database (created by SQLite itself, no table yet) reads as empty too.
     execSql(file, "PRAGMA user_version = 1;");
-    EXPECT_FALSE(SqliteSettingsStore(file, SqliteSettingsStore::Access::ReadOnly).hasKey("x"));
+    EXPECT_FALSE(openReadOnly(file).value()->hasKey("x"));
 }
 
 TEST(SqliteSettingsStoreReadOnlyTest, ADamagedFileIsReportedAndLeftWhereItIs) {
@@ -414,12 +439,9 @@ TEST(SqliteSettingsStoreReadOnlyTest, ADamagedFileIsReportedAndLeftWhereItIs) {
         const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
         make(file);
         const auto before = folderContents(dir.path());
-        try {
-            SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
-            ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-        }
+        const auto store = openReadOnly(file);
+        ASSERT_FALSE(store) << "opened";
+        EXPECT_NE(store.error().find(file.string()), std::string::npos) << store.error();
         EXPECT_EQ(folderContents(dir.path()), before);
     }
 }
@@ -430,9 +452,9 @@ TEST(SqliteSettingsStoreReadOnlyTest, WorksInAFolderThatCannotBeWritten) {
     fs::create_directory(profile);
     const fs::path file = profile / SqliteSettingsStore::kFileName;
     {
-        SqliteSettingsStore store(file);
-        store.setString("Level-7", "3+E+E+E+3+99+99+y");
-        ASSERT_TRUE(store.save());
+        const auto writer = openStore(file);
+        writer->setString("Level-7", "3+E+E+E+3+99+99+y");
+        ASSERT_TRUE(writer->save());
     }
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(profile, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -444,19 +466,16 @@ TEST(SqliteSettingsStoreReadOnlyTest, WorksInAFolderThatCannotBeWritten) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-        try {
-            SqliteSettingsStore writable(file);
-            writable.setInt("x", 1);
-            if (writable.save()) _exit(11);  // the folder is not read-only after all
-        } catch (const std::runtime_error&) {
+        if (const auto writable = SqliteSettingsStore::open(file)) {
+            (*writable)->setInt("x", 1);
+            if ((*writable)->save()) _exit(11);  // the folder is not read-only after all
         }
-        try {
-            SqliteSettingsStore store(file, SqliteSettingsStore::Access::ReadOnly);
-            _exit(store.getString("Level-7") == "3+E+E+E+3+99+99+y" ? 0 : 12);
-        } catch (const std::runtime_error& e) {
-            std::fprintf(stderr, "%s\n", e.what());
+        const auto store = openReadOnly(file);
+        if (!store) {
+            std::fprintf(stderr, "%s\n", store.error().c_str());
             _exit(13);
         }
+        _exit((*store)->getString("Level-7") == "3+E+E+E+3+99+99+y" ? 0 : 12);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -497,7 +516,7 @@ TEST(SqliteSettingsStoreTest, ProfileFolderFollowsXdgDataHomeThenHome) {
     EnvOverride homeOverride("HOME", home.c_str());
     for (const Case& c : cases) {
         EnvOverride xdgOverride("XDG_DATA_HOME", c.xdgValue ? c.xdgValue->c_str() : nullptr);
-        EXPECT_EQ(SqliteSettingsStore::defaultProfileDir(), c.expected);
+        EXPECT_EQ(SqliteSettingsStore::defaultProfileDir().value(), c.expected);
         EXPECT_TRUE(fs::is_directory(c.expected));
     }
 }
@@ -514,7 +533,8 @@ std::string batchValue(int key, long long batch) {
 // The child: writes numbered batches for ever and reports each batch once save() returned.
 [[noreturn]] void writeBatches(const fs::path& file, long long firstBatch, int reportFd) {
     try {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         for (long long batch = firstBatch;; ++batch) {
             for (int key = 1; key <= kBatchKeys; ++key) {
                 store.setString("Level-" + std::to_string(key), batchValue(key, batch));
@@ -576,7 +596,8 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
             continue;
         }
         ASSERT_EQ(integrityCheck(file), "ok");
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         const long long found = store.getInt("Batch", 0);
         // Every reported save is durable; the save under way when the kill came may have made it.
         ASSERT_GE(found, reported);

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/expected.hpp"
 #include "platform/settings_store.hpp"
 
 namespace hm {
@@ -29,14 +30,19 @@ class SqliteSettingsStore final : public SettingsStore {
         // For commands that only look: nothing in the folder is created, changed or moved
         // (SQLite may add its shared-memory index beside the file where the folder allows it),
         // so a read-only profile folder works. A missing file reads as an empty store; a damaged
-        // one is left where it is and reported by throwing; save() writes nothing and returns
-        // false while there are unsaved writes.
+        // one is left where it is and reported as the failure; save() writes nothing and
+        // returns false while there are unsaved writes.
         ReadOnly,
     };
 
-    // Opens or creates `file`. Throws std::runtime_error only when no usable store can be had
-    // there at all (unwritable folder, file held locked by another program, ...).
-    explicit SqliteSettingsStore(std::filesystem::path file, Access access = Access::ReadWrite);
+    // Opens or creates `file`; fails only when no usable store can be had there at all
+    // (unwritable folder, file held locked by another program, ...).
+    static Expected<std::unique_ptr<SqliteSettingsStore>> open(std::filesystem::path file,
+                                                               Access access = Access::ReadWrite);
+    // The player's store: kFileName in `dir`, or in defaultProfileDir() when `dir` is empty;
+    // the folder is created when missing (for writing only).
+    static Expected<std::unique_ptr<SqliteSettingsStore>> openProfile(const std::string& dir,
+                                                                      Access access = Access::ReadWrite);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -56,13 +62,16 @@ class SqliteSettingsStore final : public SettingsStore {
     bool readOnly() const { return access_ == Access::ReadOnly; }
 
     // $XDG_DATA_HOME/hexmachina when XDG_DATA_HOME is an absolute path, else
-    // ~/.local/share/hexmachina; created when missing. Throws std::runtime_error when there is
-    // no home folder or the folder cannot be created.
-    static std::filesystem::path defaultProfileDir();
+    // ~/.local/share/hexmachina; created when missing. Fails when there is no home folder or
+    // the folder cannot be created.
+    static Expected<std::filesystem::path> defaultProfileDir();
 
     struct Connection;  // the SQLite handle and its prepared statements
 
   private:
+    // Throws std::runtime_error when no store can be had; open() turns that into its Failure.
+    SqliteSettingsStore(std::filesystem::path file, Access access);
+
     using Value = std::variant<long long, std::string>;
     std::optional<Value> read(std::string_view key) const;
 

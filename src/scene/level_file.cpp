@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "persistence/level_record.hpp"
 #include "platform/read_limited.hpp"
 
 namespace hm {
@@ -264,13 +265,13 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
     d.version = readInt(doc, "version", r, std::nullopt, 1, 1000);
     if (d.version != 1) r.failAt("version", "format version " + std::to_string(d.version) + " is not known (this game reads 1)");
     field = "level";
-    d.level = readInt(doc, "level", r, std::nullopt, 1, 121);
+    d.level = readInt(doc, "level", r, std::nullopt, 1, kLevelCount);
     field = "title";
     d.title = readText(doc, "title", r);
     field = "LUnits";
     d.LUnits = readInt(doc, "LUnits", r, std::nullopt, 0, 1000);
     field = "unlock";
-    d.unlock = readInt(doc, "unlock", r, 0, 0, 121);
+    d.unlock = readInt(doc, "unlock", r, 0, 0, kLevelCount);
     field = "palette";
     if (doc.contains("palette")) {
         const json& p = doc.at("palette");
@@ -391,7 +392,8 @@ const TutorialHint* findHint(const LevelDescription& level, const std::string& n
     return nullptr;
 }
 
-LevelDescription parseLevelFile(const std::string& text, const std::string& fileName) {
+// The parser reports the first problem by throwing LevelFileError; it never leaves this file.
+static LevelDescription parseLevelText(const std::string& text, const std::string& fileName) {
     const Reporter r{text, fileName};
     if (text.size() > kMaxInputBytes) r.fail(1, "the level is larger than " + inputLimitText());
     json doc;
@@ -410,10 +412,18 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
 }
 
 
-LevelDescription loadLevelFile(const std::filesystem::path& path) {
+Expected<LevelDescription> parseLevelFile(const std::string& text, const std::string& fileName) {
+    try {
+        return parseLevelText(text, fileName);
+    } catch (const LevelFileError& e) {
+        return Failure{e.what()};
+    }
+}
+
+Expected<LevelDescription> loadLevelFile(const std::filesystem::path& path) {
     // A file that cannot be read has no line to point at: the message names the file only.
     std::string text, problem;
-    if (!readLimited(path, text, problem)) throw LevelFileError(path.string() + ": " + problem);
+    if (!readLimited(path, text, problem)) return Failure{path.string() + ": " + problem};
     return parseLevelFile(text, path.string());
 }
 
@@ -431,7 +441,7 @@ std::optional<int> levelNumberFromResourcePath(const std::string& resourcePath) 
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int n = std::stoi(digits);
-    if (n < 1 || n > 121) return std::nullopt;
+    if (n < 1 || n > kLevelCount) return std::nullopt;
     return n;
 }
 
