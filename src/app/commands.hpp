@@ -20,8 +20,9 @@ struct LevelSource {
 // Loads the level, or says in one line why it cannot.
 Expected<LevelDescription> loadLevel(const LevelSource& src);
 
-// The arrangement to run: the text given, a file's first line, or the level's first reference
-// solution; fails when the file cannot be read.
+// The arrangement to run: the text given, a file's one line (blank lines and spaces around it
+// left out), or the level's first reference solution; fails when the file cannot be read, is
+// larger than 1 MB, holds nothing or more than one line.
 Expected<std::string> chooseSolution(const LevelDescription& level,
                                      const std::optional<std::string>& text,
                                      const std::string& file);

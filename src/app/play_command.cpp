@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
 
@@ -21,7 +22,7 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
 Subcommand addPlayCommand(CLI::App& app) {
     auto options = std::make_shared<PlayOptions>();
     app.add_option("--level", options->level, "The level the window opens on")
-        ->check(CLI::Range(1, kLevelCount));
+        ->check(wholeNumberBetween(1, kLevelCount));
     return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); }};
 }
 
