@@ -503,3 +503,27 @@ TEST(Cli, ProgressOnlyReadsTheProfile) {
     EXPECT_EQ(outcome(r)["solved"], 0);
     EXPECT_FALSE(std::filesystem::exists(profile));
 }
+
+TEST(Cli, WithoutADisplayOnlyTheScreenshotRuns) {
+    // The window commands must not run unseen for ever; a screenshot is drawn off screen.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '";
+    const std::string data = std::string(" --data '") + HEXMACHINA_SOURCE_DATA_DIR + "' ";
+    for (const char* args : {"", "watch 20"}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data + args + " 2>&1 >/dev/null";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err(4096, '\0');
+        err.resize(std::fread(err.data(), 1, err.size(), pipe));
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << "124 means it ran until killed";
+        EXPECT_NE(err.find("no display found"), std::string::npos) << err;
+    }
+    const auto shot = std::filesystem::temp_directory_path() / ("f_cli_offscreen_" + std::to_string(getpid()) + ".png");
+    const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data + "watch 20 --screenshot-frame 5 --screenshot '" +
+                            shot.string() + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::filesystem::remove(shot);
+}

@@ -1,6 +1,7 @@
 #include "app/viewer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "board/run_state.hpp"
@@ -37,8 +38,28 @@ bool renderLevel(const LevelDescription& level, const std::string& solution, con
     return renderToPng(session.scene(), cam, width, height, out, error, palette::kBackground);
 }
 
+namespace {
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
 int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                const ViewOptions& options) {
+    // Without a display SDL falls back to drawing into memory: a window nobody sees, running until
+    // killed. That is only right when the frames are saved; an explicit SDL_VIDEODRIVER is the
+    // caller's own choice.
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (options.screenshot.empty()) {
+            std::cerr << "hexmachina: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                         "use render for a picture, or watch --screenshot\n";
+            return 2;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
