@@ -527,3 +527,12 @@ TEST(Cli, WithoutADisplayOnlyTheScreenshotRuns) {
     EXPECT_TRUE(std::filesystem::exists(shot));
     std::filesystem::remove(shot);
 }
+
+TEST(Cli, TextOutputNamesEachCollectorAndRoundsGameTime) {
+    const Ran timeout = hexmachina(std::string("run 20 --max-seconds 600 --solution '") + kLevel20AllBothPhases + "'");
+    EXPECT_EQ(timeout.exitCode, 1);
+    EXPECT_NE(timeout.out.find("(600 s of game time)"), std::string::npos) << timeout.out;
+    EXPECT_NE(timeout.out.find("collected C1 0/6, C2 "), std::string::npos) << timeout.out;
+    const Ran error = hexmachina("run 14");
+    EXPECT_NE(error.out.find("(1.02 s of game time)"), std::string::npos) << error.out;
+}
