@@ -26,7 +26,10 @@ BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DHEXMACHINA_WERROR=ON -DHEXMA
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ] && command -v clang++ > /dev/null; then
   BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo \
     CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DHEXMACHINA_FUZZ=ON -DHEXMACHINA_BENCH=OFF" ./scripts/setup.sh
-  ./scripts/check_links.sh build-fuzz/fuzz_*
+  # The command-line target is part of the program (CLI11 and all); the others test game code.
+  game_fuzzers=()
+  for f in build-fuzz/fuzz_*; do [ "$(basename "$f")" = fuzz_command_line ] || game_fuzzers+=("$f"); done
+  ./scripts/check_links.sh "${game_fuzzers[@]}"
   seconds="${FUZZ_SECONDS:-60}"
   [ "$seconds" -ge 60 ] || seconds=60
   work="$(mktemp -d)"
