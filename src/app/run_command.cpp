@@ -39,6 +39,7 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
     std::unique_ptr<SqliteSettingsStore> store;
     if (options.save) store = SqliteSettingsStore::openProfile(global.profileDir).value();
     GameSession session(findDataDir(global.dataDir), store.get());
+    session.setFastForward(true);  // headless: idle frames are stepped in one go, same result
     if (store) session.step();  // the data manager's first frame sets up the records
     const RunOutcome o =
         runLevel(session, level, solution,

@@ -24,7 +24,7 @@ class CustomEditor : public Behaviour {
     void awake() override { apply(); }
     void update() override { apply(); }
     // Copying fields changes nothing while nobody edits them.
-    int quietFrames(float) const override { return kAlwaysQuiet; }
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
     void endQuiet() override { apply(); }
 
     // The per-frame rule. A kind from 1 to 4 gives the marker that kind's tag and names and

@@ -261,7 +261,7 @@ void Logic::update() {
     rs.onTest = true;
 }
 
-int Logic::quietFrames(float) const {
+int Logic::quietFrames(float, int) const {
     const RunState& rs = *run_;
     if ((rs.error || rs.complete) && world().time().timeScale() != 1) return 0;
     if (stop && (!rs.onMove || rs.error)) return 0;

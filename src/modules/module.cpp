@@ -145,21 +145,20 @@ void Module::update() {
 // The same tests and additions as update(), without acting: how long until the wait or the
 // idle runs out.
 namespace {
-constexpr int kLookahead = 4096;
-int framesBelow(float timer, float limit, float step) {
+int framesBelow(float timer, float limit, float step, int lookahead) {
     if (timer >= limit) return 0;
-    for (int k = 0; k < kLookahead; ++k) {
+    for (int k = 0; k < lookahead; ++k) {
         timer += step;
         if (timer >= limit) return k;
     }
-    return kLookahead;
+    return lookahead;
 }
 }  // namespace
 
-int Module::quietFrames(float dt) const {
+int Module::quietFrames(float dt, int limit) const {
     if (run().error) return kAlwaysQuiet;
-    if (phaseGateOpen() && move) return framesBelow(timer, run().pauseTime, dt * waitRate());
-    if (move || pause) return framesBelow(timer, run().pauseTime2, dt);
+    if (phaseGateOpen() && move) return framesBelow(timer, run().pauseTime, dt * waitRate(), limit);
+    if (move || pause) return framesBelow(timer, run().pauseTime2, dt, limit);
     return kAlwaysQuiet;
 }
 

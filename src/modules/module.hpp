@@ -48,7 +48,7 @@ public:
     const MessageTable* messages() const override;
     void start() override;
     void update() override;
-    int quietFrames(float dt) const override;
+    int quietFrames(float dt, int limit) const override;
     void quietStep(float dt) override;
     void onTriggerEnter(GameObject& other) override;
 

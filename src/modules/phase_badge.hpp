@@ -21,7 +21,7 @@ class PhaseBadge : public Behaviour {
     const MessageTable* messages() const override;
     void update() override;
     // Following the module is all it does, and nothing moves while frames are skipped.
-    int quietFrames(float) const override { return kAlwaysQuiet; }
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
     void endQuiet() override { update(); }
 
     void PM(int mode);

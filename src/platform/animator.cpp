@@ -26,6 +26,8 @@ void Animator::enter(int state) {
 
 void Animator::evaluate(float dt) {
     if (!controller || controller->states.empty()) return;
+    // A controller given after the object was created starts at its entry state.
+    if (state_ < 0) enter(controller->entry);
     const bool still = state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
     if (still && !paramsChanged_) return;  // a resting pose costs nothing per frame
     paramsChanged_ = false;
@@ -107,7 +109,7 @@ bool Animator::subtreeHasAreas() const {
 // A purely visual animation may be skipped ahead: its clock runs on by the same additions, and
 // its pose is applied once at the end. It vetoes when a transition or an event is due, or when
 // what it moves could touch something.
-int Animator::quietFrames(float dt) const {
+int Animator::quietFrames(float dt, int limit) const {
     if (isResting()) return kAlwaysQuiet;
     if (state_ < 0 || paramsChanged_) return 0;
     for (const auto& t : controller->transitions) {
@@ -117,15 +119,14 @@ int Animator::quietFrames(float dt) const {
     if (subtreeHasAreas()) return 0;
     const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
     float clock = clock_;
-    constexpr int kLookahead = 4096;
-    for (int k = 0; k < kLookahead; ++k) {
+    for (int k = 0; k < limit; ++k) {
         const float before = clock;
         clock += dt;
         for (const auto& e : s.events)
             if (before < e.first && clock >= e.first) return k;
         if (s.duration > 0 && clock >= s.duration) clock = s.loop ? std::fmod(clock, s.duration) : s.duration;
     }
-    return kLookahead;
+    return limit;
 }
 
 void Animator::quietStep(float dt) {

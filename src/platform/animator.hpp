@@ -65,7 +65,7 @@ public:
 
     void awake() override;
     void update() override;
-    int quietFrames(float dt) const override;
+    int quietFrames(float dt, int limit) const override;
     void quietStep(float dt) override;
     void endQuiet() override;
 

@@ -27,7 +27,8 @@ public:
     // exactly those clock additions for one frame, and endQuiet() whatever the skipped updates
     // would have left behind (a pose, a label's place). A behaviour that says nothing vetoes.
     static constexpr int kAlwaysQuiet = 1 << 30;
-    virtual int quietFrames(float /*dt*/) const { return 0; }
+    // Looking further ahead than limit frames is never needed.
+    virtual int quietFrames(float /*dt*/, int /*limit*/) const { return 0; }
     virtual void quietStep(float /*dt*/) {}
     virtual void endQuiet() {}
 

@@ -382,7 +382,7 @@ int Scene::quietFrames(float dt, int limit) const {
     int n = limit;
     for (const Behaviour* b : updaters_) {
         if (!(b->started_ && b->enabled() && b->gameObject().activeInHierarchy_)) continue;
-        n = std::min(n, b->quietFrames(dt));
+        n = std::min(n, b->quietFrames(dt, n));
         if (n <= 0) return 0;
     }
     return n;

@@ -5,6 +5,8 @@
 #include "goals/level_units.hpp"
 #include "persistence/data_manager.hpp"
 #include "presentation/sound_manager.hpp"
+#include "platform/game_config.hpp"
+#include "scene/game_band.hpp"
 #include "scene/level_resources.hpp"
 #include "scene/standing_objects.hpp"
 
@@ -33,6 +35,7 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
     world_->camera().position = {6.0f, kBoardCentreY, -10.0f};
     world_->camera().halfHeight = 10.0f;
     buildStandingObjects();
+    buildGameBand(*this);
 }
 
 GameSession::~GameSession() = default;
@@ -62,6 +65,7 @@ void GameSession::removeBoard() {
 
 Expected<GameObject*> GameSession::openLevel(int level) {
     removeBoard();
+    prepareGameBand(*world_, level);
     data_->LoadLevel(level);
     if (!data_->loadError.empty()) return Failure{data_->loadError};
     GameObject* root = scene().findWithTag(board::kTagLevel);

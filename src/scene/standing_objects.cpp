@@ -3,6 +3,8 @@
 #include <string>
 
 #include "board/board_names.hpp"
+#include "editing/edit_history.hpp"
+#include "editing/keyboard.hpp"
 #include "goals/bar.hpp"
 #include "goals/icons.hpp"
 #include "goals/level_units.hpp"
@@ -162,6 +164,11 @@ Logic& buildMainCamera(Scene& scene) {
                      l.mode2 = mode2.ref();
                      l.mode3 = mode3.ref();
                      logic = &l;
+                     // Undo and keys stay on during a run: Space and Esc work then too.
+                     o.add<EditHistory>();
+                     o.add<Keyboard>().messageLabel =
+                         label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "")
+                             .ref();
                  }});
     return *logic;
 }

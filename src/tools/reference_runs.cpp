@@ -13,6 +13,7 @@ namespace hm {
 ReferenceRun runReference(const LevelDescription& level, const ReferenceSolution& sol,
                           const std::filesystem::path& dataDir) {
     GameSession session(dataDir);
+    session.setFastForward(true);
     ReferenceRun run;
     run.level = level.level;
     run.title = level.title;
