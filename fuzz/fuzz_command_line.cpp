@@ -17,6 +17,7 @@
 #include "app/play_command.hpp"
 #include "app/progress_command.hpp"
 #include "app/render_command.hpp"
+#include "app/replay_command.hpp"
 #include "app/run_command.hpp"
 #include "app/subcommand.hpp"
 #include "app/verify_command.hpp"
@@ -72,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.add_option("--data", global.dataDir, "");
     app.add_option("--profile", global.profileDir, "");
     const std::vector<hm::Subcommand> subcommands = {
-        hm::addRunCommand(app),    hm::addProgressCommand(app), hm::addVerifyCommand(app),
-        hm::addRenderCommand(app), hm::addWatchCommand(app),    hm::addDesignCommand(app),
+        hm::addRunCommand(app),       hm::addProgressCommand(app), hm::addVerifyCommand(app),
+        hm::addRenderCommand(app),    hm::addWatchCommand(app),    hm::addDesignCommand(app),
+        hm::addReplaySubcommand(app),
     };
     (void)hm::addPlayCommand(app);
     app.require_subcommand(0, 1);

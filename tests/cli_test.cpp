@@ -493,6 +493,16 @@ TEST(Cli, SaveStoresResultsOnlyForTheShippedLevelFiles) {
 
     EXPECT_EQ(hexmachina(common + "--level-file " + shipped).exitCode, 0) << "the game's own file may be saved";
     EXPECT_EQ(outcome(hexmachina("--profile '" + profile.string() + "' progress --json"))["total"], 7);
+
+    // A replay of a foreign file with the player's records is refused the same way.
+    const auto script = scratchFile("f_cli_replay_script", "wait 0.1\n");
+    const Ran replay =
+        hexmachina("--profile '" + profile.string() + "' replay " + script.string() + " --level-file " + forged.string(), true);
+    EXPECT_EQ(replay.exitCode, 2);
+    EXPECT_NE(replay.out.find("is not the shipped file of level 20"), std::string::npos) << replay.out;
+    EXPECT_EQ(hexmachina("replay " + script.string() + " --level-file " + forged.string()).exitCode, 0)
+        << "without records a foreign file plays";
+    std::filesystem::remove(script);
     std::filesystem::remove_all(profile);
     std::filesystem::remove(forged);
 }

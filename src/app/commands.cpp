@@ -42,6 +42,15 @@ Expected<std::string> chooseSolution(const LevelDescription& level, const std::o
     return level.solutions.empty() ? std::string() : level.solutions.front().text;
 }
 
+std::string foreignLevelProblem(const std::string& levelFile, const LevelDescription& level,
+                                const std::string& dataDir) {
+    const std::filesystem::path shipped = levelFilePath(findDataDir(dataDir), level.level);
+    std::string given, own, problem;
+    if (readLimited(levelFile, given, problem) && readLimited(shipped, own, problem) && given == own) return {};
+    return levelFile + " is not the shipped file of level " + std::to_string(level.level) + " (" +
+           shipped.string() + ")";
+}
+
 std::string progressReport(const Progress& p, const SettingsStore& store, bool json) {
     auto versions = [&](int level) {
         const ParsedRecord r = parseLevelRecord(store.getString(levelRecordKey(level), kEmptyRecord));

@@ -27,6 +27,13 @@ Expected<std::string> chooseSolution(const LevelDescription& level,
                                      const std::optional<std::string>& text,
                                      const std::string& file);
 
+// Why a level file given on the command line may not earn a stored record: "" when it is byte
+// for byte the game's own file of its level number, else the reason. A record's best score is
+// trusted by the level number alone, so a file from elsewhere could claim any number with any
+// budget.
+std::string foreignLevelProblem(const std::string& levelFile, const LevelDescription& level,
+                                const std::string& dataDir);
+
 // The progress table (or JSON): per level the best score, whether it is verified and open,
 // which versions hold an arrangement; then the verified total and the solved count.
 std::string progressReport(const struct Progress& p, const class SettingsStore& store, bool json);

@@ -23,16 +23,11 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
         loadLevel({options.level, options.levelFile, global.dataDir}).value();
     const std::string solution =
         chooseSolution(level, options.solution, options.solutionFile).value();
-    // A record's best score is trusted by the level number alone, so only the game's own level
-    // may earn one: a file from elsewhere could claim any number with any budget.
     if (options.save && !options.levelFile.empty()) {
-        const std::filesystem::path shipped = levelFilePath(findDataDir(global.dataDir), level.level);
-        std::string given, own, problem;
-        if (!readLimited(options.levelFile, given, problem) || !readLimited(shipped, own, problem) ||
-            given != own) {
-            std::cerr << "hexmachina run: --save stores results only for the game's own levels; "
-                      << options.levelFile << " is not the shipped file of level " << level.level
-                      << " (" << shipped.string() << ")\n";
+        if (const std::string foreign = foreignLevelProblem(options.levelFile, level, global.dataDir);
+            !foreign.empty()) {
+            std::cerr << "hexmachina run: --save stores results only for the game's own levels; " << foreign
+                      << "\n";
             return kExitBad;
         }
     }
