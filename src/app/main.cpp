@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/commands.hpp"
+#include "app/solve_command.hpp"
 #include "app/viewer.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/progress.hpp"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     watch->add_option("--screenshot", watchShot, "Save one frame as PNG and close the window");
     watch->add_option("--screenshot-frame", watchShotFrame, "Which frame to save")->check(CLI::PositiveNumber);
 
+    SolveCommand solveCmd;
+    addSolveCommand(app, solveCmd);
+
     int startLevel = 20;
     app.add_option("--level", startLevel, "The level the window opens on")->check(CLI::Range(1, 121));
 
@@ -107,6 +111,7 @@ int main(int argc, char** argv) {
             std::cout << (runJson ? outcomeJson(o) : outcomeLine(o)) << "\n";
             return o.result == "complete" ? kExitOk : kExitIncomplete;
         }
+        if (*solveCmd.command) return runSolveCommand(solveCmd, dataDir);
         if (*render) {
             if (!renderLevelNo && renderLevelFile.empty()) {
                 std::cerr << "hexmachina render: give a LEVEL number or --level-file FILE\n";
