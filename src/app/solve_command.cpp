@@ -1,11 +1,9 @@
 #include "app/solve_command.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/commands.hpp"
@@ -28,8 +26,8 @@ CLI::Validator finiteIn(double lo, double hi) {
                 return "not a number: " + text;
             }
             if (!std::isfinite(v) || v < lo || v > hi)
-                return "must be a number from " + formatStoredFloat(static_cast<float>(lo)) + " to " +
-                       formatStoredFloat(static_cast<float>(hi));
+                return "must be a number from " + formatStoredFloat(static_cast<float>(lo)) +
+                       " to " + formatStoredFloat(static_cast<float>(hi));
             return {};
         },
         "", "FINITE");
@@ -88,13 +86,16 @@ std::string resultText(int level, const solver::SolveResult& r, int maxModules) 
         s += "no solution with up to " + std::to_string(maxModules) + " modules";
     char secs[32];
     std::snprintf(secs, sizeof secs, "%.2f", r.seconds);
-    s += "; searched " + std::to_string(r.candidates + r.pruned) + " arrangements (" + std::to_string(r.candidates) +
-         " run, " + std::to_string(r.pruned) + " ruled out) in " + secs + " s; ";
+    s += "; searched " + std::to_string(r.candidates + r.pruned) + " arrangements (" +
+         std::to_string(r.candidates) + " run, " + std::to_string(r.pruned) + " ruled out) in " +
+         secs + " s; ";
     if (r.exhaustive)
         s += r.found ? "the fewest possible" : "exhaustive";
     else
         s += "not exhaustive";
-    if (r.exhaustiveUpTo >= 1) s += " (every arrangement of up to " + std::to_string(r.exhaustiveUpTo) + " modules decided)";
+    if (r.exhaustiveUpTo >= 1)
+        s += " (every arrangement of up to " + std::to_string(r.exhaustiveUpTo) +
+             " modules decided)";
     if (r.undecided) s += "; " + std::to_string(r.undecided) + " runs reached the time limit";
     s += "\n";
     if (r.found) s += r.solution + "\n";
@@ -109,12 +110,15 @@ SolveCommand& addSolveCommand(CLI::App& app, SolveCommand& cmd) {
     s->add_option("LEVEL", cmd.level, "Level number, 1 to 121")->check(CLI::Range(1, 121));
     s->add_option("--level-file", cmd.levelFile, "Load the level from this file instead");
     s->add_flag("--all", cmd.all, "Search every level of the data folder and print a table");
-    s->add_option("--max-modules", cmd.maxModules, "Largest number of modules to try")->check(CLI::Range(1, 12));
-    s->add_option("--seconds", cmd.seconds, "Wall-clock budget (per level with --all)")->check(finiteIn(0.01, 86400));
+    s->add_option("--max-modules", cmd.maxModules, "Largest number of modules to try")
+        ->check(CLI::Range(1, 12));
+    s->add_option("--seconds", cmd.seconds, "Wall-clock budget (per level with --all)")
+        ->check(finiteIn(0.01, 86400));
     s->add_option("--jobs", cmd.jobs, "Threads (0: every core)")->check(CLI::Range(0, 256));
     s->add_option("--candidate-seconds", cmd.candidateSeconds, "Game-time limit per candidate run")
         ->check(finiteIn(1, 3600));
-    s->add_option("--max-combiners", cmd.maxCombiners, "Combiners tried with each arrangement")->check(CLI::Range(0, 1));
+    s->add_option("--max-combiners", cmd.maxCombiners, "Combiners tried with each arrangement")
+        ->check(CLI::Range(0, 1));
     s->add_flag("--no-reuse", cmd.noReuse, "Build the board afresh for every candidate");
     s->add_flag("--json", cmd.json, "Print JSON");
     return cmd;
@@ -138,8 +142,8 @@ int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
     }
     nlohmann::json rows = nlohmann::json::array();
     if (!cmd.json)
-        std::printf("%-6s %-10s %-4s %-6s %-10s %-11s %s\n", "level", "reference", "par", "found", "searched",
-                    "exhaustive", "seconds");
+        std::printf("%-6s %-10s %-4s %-6s %-10s %-11s %s\n", "level", "reference", "par", "found",
+                    "searched", "exhaustive", "seconds");
     for (int n = 1; n <= 121; ++n) {
         if (!std::filesystem::exists(levelFilePath(opt.dataDir, n))) continue;
         const LevelDescription level = loadLevel({n, "", dataDir});
@@ -151,7 +155,8 @@ int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
             j["par"] = level.par ? nlohmann::json(level.par->modules) : nlohmann::json(nullptr);
             rows.push_back(std::move(j));
         } else {
-            std::printf("%-6d %-10s %-4s %-6s %-10lld %-11s %.2f\n", n, ref ? std::to_string(*ref).c_str() : "-",
+            std::printf("%-6d %-10s %-4s %-6s %-10lld %-11s %.2f\n", n,
+                        ref ? std::to_string(*ref).c_str() : "-",
                         level.par ? std::to_string(level.par->modules).c_str() : "-",
                         r.found ? std::to_string(r.modules).c_str() : "-", r.candidates + r.pruned,
                         r.exhaustive ? "yes" : "no", r.seconds);

@@ -28,21 +28,30 @@ namespace hm::solver {
 
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::PushPull: return "PushPull";
-        case Kind::Mover: return "Mover";
-        case Kind::Rotator: return "Rotator";
-        case Kind::Spinner: return "Spinner";
-        case Kind::Switcher: return "Switcher";
+        case Kind::PushPull:
+            return "PushPull";
+        case Kind::Mover:
+            return "Mover";
+        case Kind::Rotator:
+            return "Rotator";
+        case Kind::Spinner:
+            return "Spinner";
+        case Kind::Switcher:
+            return "Switcher";
     }
     return "";
 }
 
 const char* verdictName(Verdict v) {
     switch (v) {
-        case Verdict::Complete: return "complete";
-        case Verdict::Error: return "error";
-        case Verdict::Repeat: return "repeat";
-        case Verdict::Timeout: return "timeout";
+        case Verdict::Complete:
+            return "complete";
+        case Verdict::Error:
+            return "error";
+        case Verdict::Repeat:
+            return "repeat";
+        case Verdict::Timeout:
+            return "timeout";
     }
     return "";
 }
@@ -50,7 +59,9 @@ const char* verdictName(Verdict v) {
 namespace {
 
 // Cell centres as solution strings write them: two decimals.
-float rounded(float v) { return std::round(v * 100.0f) / 100.0f; }
+float rounded(float v) {
+    return std::round(v * 100.0f) / 100.0f;
+}
 
 }  // namespace
 
@@ -78,6 +89,40 @@ std::string solutionText(const Arrangement& a) {
     return out;
 }
 
+std::optional<Arrangement> arrangementOf(const std::string& text) {
+    const ParsedSolution parsed = parseSolutionString(text);
+    if (parsed.skipped) return std::nullopt;
+    auto cellOf = [](float x, float y) -> std::optional<LevelCell> {
+        const int k = static_cast<int>(std::lround((x - 3.24f) / board::kColumnStep));
+        const float y0 = (k % 2 == 0) ? 1.05f : 0.26f;
+        const int j = static_cast<int>(std::lround((y - y0) / board::kCellStep));
+        const Vec2 c = board::latticeCentre(k, j);
+        if (std::fabs(c.x - x) > 0.05f || std::fabs(c.y - y) > 0.05f) return std::nullopt;
+        return LevelCell{k, j};
+    };
+    Arrangement a;
+    for (const auto& e : parsed.entries) {
+        const auto cell = cellOf(e.x, e.y);
+        if (!cell) return std::nullopt;
+        if (e.isCombiner()) {
+            a.combiners.push_back(*cell);
+            continue;
+        }
+        Placement p;
+        bool known = false;
+        for (Kind k : {Kind::PushPull, Kind::Mover, Kind::Rotator, Kind::Spinner, Kind::Switcher})
+            if (e.kind == kindName(k)) p.kind = k, known = true;
+        if (!known) return std::nullopt;
+        p.cell = *cell;
+        p.dir = ((static_cast<int>(std::lround(e.rotation / 60.0f)) % 6) + 6) % 6;
+        p.push = p.kind == Kind::Switcher || e.switchText == "True";
+        a.modules.push_back(p);
+        a.order.push_back(e.order);
+        a.phase.push_back(e.phaseMode);
+    }
+    return a;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lattice arithmetic for the screen. The game itself never computes neighbours; the solver
 // does, on a model of the board, and only to rule arrangements out before running them. Cells
@@ -91,7 +136,9 @@ struct Hex {
     friend bool operator==(Hex, Hex) = default;
 };
 
-Hex toHex(LevelCell c) { return {c.k, 2 * c.j + (c.k % 2 == 0 ? 1 : 0)}; }
+Hex toHex(LevelCell c) {
+    return {c.k, 2 * c.j + (c.k % 2 == 0 ? 1 : 0)};
+}
 
 // Forward for orientation steps 0..5 (counter-clockwise from up): a piece at orientation t
 // faces (-sin t, cos t).
@@ -106,7 +153,8 @@ Hex step(Hex h, int dir, int n = 1) {
 // side w carries what the block's own side w + r carries.
 SidePattern turned(const SidePattern& own, int r) {
     SidePattern out{};
-    for (int w = 0; w < 6; ++w) out[static_cast<std::size_t>(w)] = own[static_cast<std::size_t>(((w + r) % 6 + 6) % 6)];
+    for (int w = 0; w < 6; ++w)
+        out[static_cast<std::size_t>(w)] = own[static_cast<std::size_t>(((w + r) % 6 + 6) % 6)];
     return out;
 }
 
@@ -136,7 +184,8 @@ struct BoardModel {
         collectorAt.assign(kind.size(), -1);
         for (auto c : d.cells) kind[static_cast<std::size_t>(index(toHex(c)))] = kFree;
         for (auto c : d.blocked) kind[static_cast<std::size_t>(index(toHex(c)))] = kBlocked;
-        for (auto& g : d.generators) kind[static_cast<std::size_t>(index(toHex(g.cell)))] = kGenerator;
+        for (auto& g : d.generators)
+            kind[static_cast<std::size_t>(index(toHex(g.cell)))] = kGenerator;
         for (std::size_t i = 0; i < d.collectors.size(); ++i) {
             const int at = index(toHex(d.collectors[i].cell));
             kind[static_cast<std::size_t>(at)] = kCollector;
@@ -154,15 +203,20 @@ struct BoardModel {
 void probePoints(const Placement& p, bool push, std::vector<Hex>& out) {
     const Hex at = toHex(p.cell);
     switch (p.kind) {
-        case Kind::PushPull: out.push_back(step(at, p.dir, push ? 1 : 2)); break;
+        case Kind::PushPull:
+            out.push_back(step(at, p.dir, push ? 1 : 2));
+            break;
         case Kind::Mover:
             for (int i = push ? 1 : 2; i <= 6; ++i) out.push_back(step(at, p.dir, i));
             break;
         case Kind::Rotator:  // it turns as it acts, so in time it looks at every neighbour
             for (int d = 0; d < 6; ++d) out.push_back(step(at, d));
             break;
-        case Kind::Spinner: out.push_back(step(at, push ? p.dir : p.dir + 3)); break;
-        case Kind::Switcher: break;  // it flips switches; it moves nothing
+        case Kind::Spinner:
+            out.push_back(step(at, push ? p.dir : p.dir + 3));
+            break;
+        case Kind::Switcher:
+            break;  // it flips switches; it moves nothing
     }
 }
 
@@ -187,7 +241,8 @@ void movesOf(const Placement& p, bool push, Hex from, F&& emit) {
             if (push && from == step(at, p.dir)) emit(from, -1);
             if (!push && from == step(at, p.dir + 3)) emit(from, 1);
             break;
-        case Kind::Switcher: break;
+        case Kind::Switcher:
+            break;
     }
 }
 
@@ -228,7 +283,8 @@ Screen screen(const LevelDescription& d, const Arrangement& a) {
             const int i = m.index(x);
             // A module that can be moved or turned changes the lines of the machine: no
             // conclusion is drawn then.
-            if (i >= 0 && std::find(moduleCell.begin(), moduleCell.end(), i) != moduleCell.end()) return Screen::Run;
+            if (i >= 0 && std::find(moduleCell.begin(), moduleCell.end(), i) != moduleCell.end())
+                return Screen::Run;
         }
     }
     const bool combining = !a.combiners.empty();
@@ -252,7 +308,8 @@ Screen screen(const LevelDescription& d, const Arrangement& a) {
         if (i < 0) return;
         const std::uint8_t k = m.kind[static_cast<std::size_t>(i)];
         if (k == kBlocked) return;  // the run fails there
-        if (std::find(moduleCell.begin(), moduleCell.end(), i) != moduleCell.end()) return;  // so it does on a module
+        if (std::find(moduleCell.begin(), moduleCell.end(), i) != moduleCell.end())
+            return;  // so it does on a module
         r = combining ? 0 : ((r % 6) + 6) % 6;
         if (k == kCollector) {
             const int c = m.collectorAt[static_cast<std::size_t>(i)];
@@ -262,8 +319,10 @@ Screen screen(const LevelDescription& d, const Arrangement& a) {
                 satisfied[static_cast<std::size_t>(c)] = 1;
             return;
         }
-        const std::size_t key = (static_cast<std::size_t>(i) * static_cast<std::size_t>(R) + static_cast<std::size_t>(r)) *
-                                    static_cast<std::size_t>(G) + static_cast<std::size_t>(g);
+        const std::size_t key = (static_cast<std::size_t>(i) * static_cast<std::size_t>(R) +
+                                 static_cast<std::size_t>(r)) *
+                                    static_cast<std::size_t>(G) +
+                                static_cast<std::size_t>(g);
         if (seen[key]) return;
         seen[key] = 1;
         for (std::size_t c = 0; c < combinerCell.size(); ++c)
@@ -322,7 +381,8 @@ const std::vector<Schedule>& schedules(int n) {
                 for (int s = 0; s < n; ++s) {
                     const int mod = perm[static_cast<std::size_t>(s)];
                     const int pm = phase[static_cast<std::size_t>(mod)];
-                    if (pm == 1 || (pm == 2 && cycle == 1) || (pm == 3 && cycle == 2)) seq.push_back(mod);
+                    if (pm == 1 || (pm == 2 && cycle == 1) || (pm == 3 && cycle == 2))
+                        seq.push_back(mod);
                 }
             // The shortest period of the endless sequence is what the machine does.
             std::size_t period = seq.size();
@@ -339,7 +399,8 @@ const std::vector<Schedule>& schedules(int n) {
             if (!keys.insert(seq).second) continue;
             Schedule s;
             s.order.assign(static_cast<std::size_t>(n), 0);
-            for (int pos = 0; pos < n; ++pos) s.order[static_cast<std::size_t>(perm[static_cast<std::size_t>(pos)])] = pos + 1;
+            for (int pos = 0; pos < n; ++pos)
+                s.order[static_cast<std::size_t>(perm[static_cast<std::size_t>(pos)])] = pos + 1;
             s.phase = phase;
             out.push_back(std::move(s));
         } while (std::next_permutation(perm.begin(), perm.end()));
@@ -381,7 +442,8 @@ std::vector<Placement> placements(const LevelDescription& d) {
                     }
                     scored.push_back({score, p});
                 }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Placement> out;
     for (auto& s : scored) out.push_back(s.second);
     return out;
@@ -392,9 +454,20 @@ std::vector<Placement> placements(const LevelDescription& d) {
 namespace {
 
 class EngineRunner : public CandidateRunner {
-public:
-    EngineRunner(const LevelDescription& level, const std::filesystem::path& dataDir, double maxSeconds, bool reuse)
-        : session_(dataDir), level_(level), maxSeconds_(maxSeconds), reuse_(reuse) {}
+  public:
+    EngineRunner(const LevelDescription& level, const std::filesystem::path& dataDir,
+                 double maxSeconds, bool reuse)
+        : session_(dataDir), level_(level), maxSeconds_(maxSeconds), reuse_(reuse) {
+        auto see = [&](LevelCell c) {
+            const Vec2 p = board::latticeCentre(c.k, c.j);
+            lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.y)};
+            hi_ = {std::max(hi_.x, p.x), std::max(hi_.y, p.y)};
+        };
+        for (auto c : level.cells) see(c);
+        for (auto c : level.blocked) see(c);
+        for (auto& g : level.generators) see(g.cell);
+        for (auto& c : level.collectors) see(c.cell);
+    }
 
     CandidateResult run(const std::string& text) override {
         Logic& logic = session_.logic();
@@ -428,6 +501,8 @@ public:
         const long long startFrame = w.frameCount();
         const double startTime = w.time().time();
         seen_.clear();
+        drift_.clear();
+        rests_.clear();
         CandidateResult r;
         while (true) {
             if (rs.complete) {
@@ -447,7 +522,7 @@ public:
             // follows; the same state at the same point of the order means an endless loop.
             if (logic.init && logic.finish && !rs.onMove) {
                 stateKey(key_);
-                if (!seen_.insert(key_).second) {
+                if (!seen_.insert(key_).second || walksAway()) {
                     r.verdict = Verdict::Repeat;
                     break;
                 }
@@ -458,16 +533,23 @@ public:
         return r;
     }
 
-private:
+  private:
     struct KeyHash {
         std::size_t operator()(const std::string& s) const { return std::hash<std::string>()(s); }
     };
 
-    static void put(std::string& k, float v) {
-        if (v == 0.0f) v = 0.0f;  // one zero
-        char b[sizeof v];
-        std::memcpy(b, &v, sizeof v);
-        k.append(b, sizeof v);
+    // Places to a ten-thousandth of a unit and turns to a thousandth of a degree: turning about
+    // a module's centre leaves float noise far below anything a point query can tell apart, and
+    // without rounding such a loop would never be seen to repeat.
+    static void putPlace(std::string& k, float v) {
+        put(k, static_cast<int>(std::lround(static_cast<double>(v) * 1e4)));
+    }
+    static void putTurn(std::string& k, float degrees) {
+        double d = std::fmod(static_cast<double>(degrees), 360.0);
+        if (d < 0) d += 360.0;
+        long t = std::lround(d * 1e3);
+        if (t == 360000) t = 0;
+        put(k, static_cast<int>(t));
     }
     static void put(std::string& k, int v) {
         char b[sizeof v];
@@ -491,7 +573,7 @@ private:
                 continue;
             }
             const Vec3 p = u->position();
-            put(k, p.x), put(k, p.y), put(k, u->rotation());
+            putPlace(k, p.x), putPlace(k, p.y), putTurn(k, u->rotation());
             if (auto* m = u->get<Module>()) put(k, (m->push ? 1 : 0) | (m->currentPhase << 1));
         }
         blocks_.clear();
@@ -499,7 +581,7 @@ private:
             for (GameObject* b : sc.findAllWithTag(tag)) {
                 std::string e;
                 const Vec3 p = b->position();
-                put(e, p.x), put(e, p.y), put(e, b->rotation());
+                putPlace(e, p.x), putPlace(e, p.y), putTurn(e, b->rotation());
                 int bits = tag == board::kTagUnitA ? 64 : 0;
                 if (auto* ub = b->get<UnitB>()) {
                     const bool s[6] = {ub->m1, ub->m2, ub->m3, ub->m4, ub->m5, ub->m6};
@@ -515,18 +597,116 @@ private:
         for (GameObject* c : sc.findAllWithTag(board::kTagCombiner)) {
             if (auto* cb = c->get<Combiner>()) {
                 put(k, cb->usedCombiner ? 1 : 0);
-                put(k, cb->unitAtempPos.x), put(k, cb->unitAtempPos.y);
+                putPlace(k, cb->unitAtempPos.x), putPlace(k, cb->unitAtempPos.y);
                 GameObject* held = sc.get(cb->tempUnitA);
                 put(k, held ? 1 : 0);
-                if (held) put(k, held->position().x), put(k, held->position().y);
+                if (held) putPlace(k, held->position().x), putPlace(k, held->position().y);
             }
         }
         for (GameObject* c : sc.findAllWithTag(board::kTagCollector))
-            if (auto* col = c->get<Collector>()) put(k, col->accepted);
+            if (auto* col = c->get<Collector>())
+                put(k, std::min(col->accepted, 6));  // a full bar stays full
+    }
+
+    // A machine whose modules have all left the board far behind, and that repeats itself up to
+    // a shift which carries it further away, never comes back: its future is the same period
+    // shifted again and again, touching nothing but itself and the blocks it takes along. It
+    // cannot complete.
+    bool walksAway() {
+        Scene& sc = session_.scene();
+        Logic& logic = session_.logic();
+        // Blocks near the board stay with it; the others travel with the machine.
+        constexpr float kNear = 2.0f;
+        // Farther than any probe point reaches (a Mover's seventh cell) plus a move in progress.
+        constexpr float kReach = 15.0f;
+        const Vec2 nearLo{lo_.x - kNear, lo_.y - kNear}, nearHi{hi_.x + kNear, hi_.y + kNear};
+        const Vec2 lo{nearLo.x - kReach, nearLo.y - kReach},
+            hi{nearHi.x + kReach, nearHi.y + kReach};
+        auto inside = [](Vec2 p, Vec2 l, Vec2 h) {
+            return p.x >= l.x && p.x <= h.x && p.y >= l.y && p.y <= h.y;
+        };
+        auto forget = [&] {
+            rests_.clear();
+            drift_.clear();
+            return false;
+        };
+        std::vector<Vec2> moving;
+        for (ObjectRef ref : logic.sortedUnits) {
+            GameObject* u = sc.get(ref);
+            if (!u || inside(u->position().xy(), lo, hi)) return forget();
+            moving.push_back(u->position().xy());
+        }
+        if (moving.empty()) return false;
+        const Vec2 origin = moving[0];
+        std::string shape;
+        put(shape, logic.step);
+        put(shape, logic.p);
+        auto relative = [&](std::string& k, GameObject& o) {
+            putPlace(k, o.position().x - origin.x);
+            putPlace(k, o.position().y - origin.y);
+            putTurn(k, o.rotation());
+        };
+        for (ObjectRef ref : logic.sortedUnits) {
+            GameObject* u = sc.get(ref);
+            relative(shape, *u);
+            if (auto* m = u->get<Module>()) put(shape, (m->push ? 1 : 0) | (m->currentPhase << 1));
+        }
+        std::vector<std::string> home, travelling;
+        for (const char* tag : {board::kTagUnitB, board::kTagUnitA})
+            for (GameObject* b : sc.findAllWithTag(tag)) {
+                std::string e;
+                const Vec2 p = b->position().xy();
+                const bool near = inside(p, nearLo, nearHi);
+                if (!near) {
+                    if (inside(p, lo, hi)) return forget();
+                    moving.push_back(p);
+                    relative(e, *b);
+                } else {
+                    putPlace(e, p.x), putPlace(e, p.y), putTurn(e, b->rotation());
+                }
+                int bits = tag == board::kTagUnitA ? 64 : 0;
+                if (auto* ub = b->get<UnitB>()) {
+                    const bool side[6] = {ub->m1, ub->m2, ub->m3, ub->m4, ub->m5, ub->m6};
+                    for (int i = 0; i < 6; ++i) bits |= side[i] << i;
+                }
+                put(e, bits);
+                (near ? home : travelling).push_back(std::move(e));
+            }
+        for (auto* list : {&home, &travelling}) {
+            std::sort(list->begin(), list->end());
+            put(shape, static_cast<int>(list->size()));
+            for (auto& e : *list) shape += e;
+        }
+        for (GameObject* c : sc.findAllWithTag(board::kTagCombiner))
+            if (auto* cb = c->get<Combiner>()) {
+                put(shape, cb->usedCombiner ? 1 : 0);
+                putPlace(shape, cb->unitAtempPos.x), putPlace(shape, cb->unitAtempPos.y);
+                GameObject* held = sc.get(cb->tempUnitA);
+                put(shape, held ? 1 : 0);
+                if (held) putPlace(shape, held->position().x), putPlace(shape, held->position().y);
+            }
+        for (GameObject* c : sc.findAllWithTag(board::kTagCollector))
+            if (auto* col = c->get<Collector>()) put(shape, std::min(col->accepted, 6));
+        rests_.push_back(moving);
+        auto [it, fresh] = drift_.emplace(shape, rests_.size() - 1);
+        if (fresh) return false;
+        const Vec2 v = origin - rests_[it->second][0];
+        // Everything that moves, in every state of the period, must stay outside for every later
+        // shift: beyond the region on one side and not heading back on that axis.
+        for (std::size_t s = it->second; s < rests_.size(); ++s)
+            for (Vec2 q : rests_[s]) {
+                const bool away = (q.x < lo.x && v.x <= 0) || (q.x > hi.x && v.x >= 0) ||
+                                  (q.y < lo.y && v.y <= 0) || (q.y > hi.y && v.y >= 0);
+                if (!away) return false;
+            }
+        return true;
     }
 
     GameSession session_;
     LevelDescription level_;
+    Vec2 lo_{1e9f, 1e9f}, hi_{-1e9f, -1e9f};
+    std::map<std::string, std::size_t> drift_;
+    std::vector<std::vector<Vec2>> rests_;
     double maxSeconds_;
     bool reuse_;
     bool built_ = false;
@@ -537,7 +717,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CandidateRunner> makeEngineRunner(const LevelDescription& level, const std::filesystem::path& dataDir,
+std::unique_ptr<CandidateRunner> makeEngineRunner(const LevelDescription& level,
+                                                  const std::filesystem::path& dataDir,
                                                   double maxGameSeconds, bool reuseBoard) {
     return std::make_unique<EngineRunner>(level, dataDir, maxGameSeconds, reuseBoard);
 }
@@ -566,7 +747,8 @@ bool forEachSet(int n, int largest, std::vector<int>& chosen, F&& f) {
         while (i >= 0 && chosen[static_cast<std::size_t>(i)] == largest - m + i) --i;
         if (i < 0) return true;
         ++chosen[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < m; ++j) chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
+        for (int j = i + 1; j < m; ++j)
+            chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
     }
 }
 
@@ -574,11 +756,14 @@ bool forEachSet(int n, int largest, std::vector<int>& chosen, F&& f) {
 
 SolveResult solve(const LevelDescription& level, const SolveOptions& opt) {
     const auto start = Clock::now();
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.seconds));
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(opt.seconds));
     SolveResult result;
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
-    const int jobs = opt.jobs > 0 ? opt.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int jobs = opt.jobs > 0
+                         ? opt.jobs
+                         : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const std::filesystem::path dataDir = opt.dataDir.empty() ? findDataDir() : opt.dataDir;
     auto factory = opt.runnerFactory ? opt.runnerFactory : [&](const LevelDescription& l) {
         return makeEngineRunner(l, dataDir, opt.candidateSeconds, opt.reuseBoard);

@@ -34,6 +34,9 @@ struct Arrangement {
 };
 
 std::string solutionText(const Arrangement& a);
+// The arrangement a solution string describes, its cells found on the lattice; nullopt when an
+// entry cannot be read or stands off the lattice.
+std::optional<Arrangement> arrangementOf(const std::string& text);
 
 // How one candidate arrangement ended.
 enum class Verdict : std::uint8_t {
@@ -53,7 +56,7 @@ struct CandidateResult {
 // Runs candidate arrangements of one level. Each thread of a search owns one. A faster way of
 // running (a fast-forward over idle stretches, say) plugs in as another implementation.
 class CandidateRunner {
-public:
+  public:
     virtual ~CandidateRunner() = default;
     virtual CandidateResult run(const std::string& solution) = 0;
 };
@@ -67,8 +70,8 @@ std::unique_ptr<CandidateRunner> makeEngineRunner(const LevelDescription& level,
 
 // What the necessary conditions say about an arrangement before anything runs.
 enum class Screen : std::uint8_t {
-    Run,        // cannot be ruled out: run it
-    Unreachable // a collector can receive no block of its pattern: it can never complete
+    Run,         // cannot be ruled out: run it
+    Unreachable  // a collector can receive no block of its pattern: it can never complete
 };
 
 // The cheap test. It only rules out arrangements in which no module can ever be moved or turned
@@ -83,10 +86,10 @@ bool patternsPossible(const LevelDescription& level);
 
 struct SolveOptions {
     int maxModules = 3;
-    double seconds = 60;         // wall-clock budget for the whole search
-    int jobs = 0;                // threads; 0 = every core
+    double seconds = 60;           // wall-clock budget for the whole search
+    int jobs = 0;                  // threads; 0 = every core
     double candidateSeconds = 60;  // game-time limit per candidate
-    int maxCombiners = 1;        // combiners tried per arrangement where the palette allows them
+    int maxCombiners = 1;          // combiners tried per arrangement where the palette allows them
     bool reuseBoard = true;
     std::filesystem::path dataDir;
     // Makes the runner for one thread; the engine runner unless replaced.
@@ -100,7 +103,7 @@ struct SolveResult {
     std::string solution;
     int modules = 0;
     int score = 0;
-    long long frames = 0;  // of the confirming run at play speed
+    long long frames = 0;      // of the confirming run at play speed
     long long candidates = 0;  // arrangements run
     long long pruned = 0;      // arrangements ruled out by the necessary conditions
     long long undecided = 0;   // runs that reached the game-time limit
