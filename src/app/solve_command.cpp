@@ -140,7 +140,6 @@ int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
             std::cout << resultText(level.level, r, cmd.maxModules);
         return r.found ? 0 : 1;
     }
-    nlohmann::json rows = nlohmann::json::array();
     if (!cmd.json)
         std::printf("%-6s %-10s %-4s %-6s %-10s %-11s %s\n", "level", "reference", "par", "found",
                     "searched", "exhaustive", "seconds");
@@ -153,7 +152,8 @@ int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
             nlohmann::json j = resultJson(n, r);
             j["reference"] = ref ? nlohmann::json(*ref) : nlohmann::json(nullptr);
             j["par"] = level.par ? nlohmann::json(level.par->modules) : nlohmann::json(nullptr);
-            rows.push_back(std::move(j));
+            // One line per level as it is done, so that a long table can be followed.
+            std::cout << j.dump() << std::endl;
         } else {
             std::printf("%-6d %-10s %-4s %-6s %-10lld %-11s %.2f\n", n,
                         ref ? std::to_string(*ref).c_str() : "-",
@@ -163,7 +163,6 @@ int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
             std::fflush(stdout);
         }
     }
-    if (cmd.json) std::cout << rows.dump() << "\n";
     return 0;
 }
 
