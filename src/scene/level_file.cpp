@@ -352,6 +352,7 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
             if (it.key() != "modules" && it.key() != "text" && it.key() != "exhaustive")
                 r.failAt(it.key(), "unknown field \"" + it.key() + "\" in \"par\"");
         Par par;
+        if (!p.contains("modules")) r.failAt("par", "\"par\" needs \"modules\", the number of modules it takes");
         par.modules = readInt(p, "modules", r, std::nullopt, 1, 1000);
         if (!p.contains("text") || !p.at("text").is_string() || p.at("text").get<std::string>().empty())
             r.failAt(p.contains("text") ? "text" : "par", "\"par\" needs a \"text\" holding its solution string");

@@ -260,14 +260,21 @@ bool patternsPossible(const LevelDescription& d) {
     return true;
 }
 
+struct Screener::Model : BoardModel {
+    using BoardModel::BoardModel;
+};
+
+Screener::Screener(const LevelDescription& level)
+    : level_(level), model_(std::make_unique<Model>(level)) {}
+Screener::~Screener() = default;
+
 Screen screen(const LevelDescription& d, const Arrangement& a) {
-    thread_local std::unique_ptr<BoardModel> model;
-    thread_local const LevelDescription* modelFor = nullptr;
-    if (modelFor != &d || !model) {
-        model = std::make_unique<BoardModel>(d);
-        modelFor = &d;
-    }
-    const BoardModel& m = *model;
+    return Screener(d)(a);
+}
+
+Screen Screener::operator()(const Arrangement& a) const {
+    const LevelDescription& d = level_;
+    const BoardModel& m = *model_;
 
     // A switcher on the board may flip any module, so then both directions count.
     const bool switching = std::any_of(a.modules.begin(), a.modules.end(),
@@ -796,6 +803,7 @@ SolveResult solve(const LevelDescription& level, const SolveOptions& opt) {
         std::string best;
 
         auto worker = [&](int t) {
+            const Screener screener(level);
             CandidateRunner& runner = *runners[static_cast<std::size_t>(t)];
             std::vector<int> chosen;
             Arrangement a;
@@ -818,7 +826,7 @@ SolveResult solve(const LevelDescription& level, const SolveOptions& opt) {
                         }
                         a.order.assign(a.modules.size(), 1);
                         a.phase.assign(a.modules.size(), 1);
-                        if (screen(level, a) != Screen::Run) {
+                        if (screener(a) != Screen::Run) {
                             pruned += static_cast<long long>(sched.size());
                             continue;
                         }

@@ -80,6 +80,19 @@ enum class Screen : std::uint8_t {
 // generator with the collector's pattern (any pattern when a combiner stands on the board).
 Screen screen(const LevelDescription& level, const Arrangement& a);
 
+// The same test with the level's board model built once, for many arrangements.
+class Screener {
+  public:
+    explicit Screener(const LevelDescription& level);
+    ~Screener();
+    Screen operator()(const Arrangement& a) const;
+
+  private:
+    struct Model;
+    const LevelDescription& level_;
+    std::unique_ptr<Model> model_;
+};
+
 // Whether the level's patterns can be matched at all with what its palette allows: without a
 // turning kind a block keeps its orientation, and without a combiner its pattern.
 bool patternsPossible(const LevelDescription& level);
