@@ -236,6 +236,34 @@ TEST(Solver, SaysSoWhenNothingUpToTheLimitCanWork) {
     EXPECT_EQ(none.candidates, 0);
 }
 
+// A runner that cannot decide one-module machines, as a slow machine past the time limit.
+class UndecidedSingles : public CandidateRunner {
+  public:
+    explicit UndecidedSingles(const LevelDescription& d)
+        : inner_(makeEngineRunner(d, HEXMACHINA_SOURCE_DATA_DIR, 60, true)) {}
+    CandidateResult run(const std::string& text) override {
+        if (moduleCount(text) == 1) return {Verdict::Timeout, 3600, 0};
+        return inner_->run(text);
+    }
+
+  private:
+    std::unique_ptr<CandidateRunner> inner_;
+};
+
+TEST(Solver, AnUndecidedRunLeavesTheAnswerUnproven) {
+    SolveOptions o = quick(3);
+    o.runnerFactory = [](const LevelDescription& d) {
+        return std::make_unique<UndecidedSingles>(d);
+    };
+    // Level 27 has single modules that pass the screen and run, and one of them completes.
+    const SolveResult r = solve(loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 27)), o);
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.modules, 2);
+    EXPECT_GT(r.undecided, 0);
+    EXPECT_FALSE(r.exhaustive);
+    EXPECT_EQ(r.exhaustiveUpTo, 0);
+}
+
 TEST(Solver, AnOutOfTimeSearchClaimsNothing) {
     SolveOptions o = quick(3);
     o.seconds = 0.001;
