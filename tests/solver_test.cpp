@@ -72,7 +72,7 @@ TEST(SolverScreen, NeverRulesOutAWorkingMachine) {
             if (s.expect != "complete") continue;
             const auto a = arrangementOf(s.text);
             ASSERT_TRUE(a) << "level " << d.level << ": " << s.text;
-            EXPECT_EQ(screen(d, *a), Screen::Run) << "level " << d.level << ": " << s.name;
+            EXPECT_NE(screen(d, *a), Screen::Unreachable) << "level " << d.level << ": " << s.name;
             ++checked;
         }
     }

@@ -272,6 +272,43 @@ Screen screen(const LevelDescription& d, const Arrangement& a) {
     return Screener(d)(a);
 }
 
+bool Screener::feeds(const std::vector<Placement>& partial, const Placement& next) const {
+    const BoardModel& m = *model_;
+    // Cells that blocks can reach through the partial machine, both directions counted.
+    std::vector<std::uint8_t> reach(m.kind.size(), 0);
+    std::vector<Hex> queue;
+    auto visit = [&](Hex at) {
+        const int i = m.index(at);
+        if (i < 0 || reach[static_cast<std::size_t>(i)]) return;
+        const std::uint8_t k = m.kind[static_cast<std::size_t>(i)];
+        if (k == kBlocked) return;
+        reach[static_cast<std::size_t>(i)] = 1;
+        if (k != kCollector) queue.push_back(at);
+    };
+    for (const auto& g : level_.generators) visit(toHex(g.cell));
+    while (!queue.empty()) {
+        const Hex h = queue.back();
+        queue.pop_back();
+        for (const auto& p : partial) {
+            auto emit = [&](Hex to, int) { visit(to); };
+            movesOf(p, true, h, emit);
+            movesOf(p, false, h, emit);
+        }
+    }
+    std::vector<Hex> probes;
+    probePoints(next, true, probes);
+    probePoints(next, false, probes);
+    for (Hex x : probes) {
+        const int i = m.index(x);
+        if (i >= 0 && reach[static_cast<std::size_t>(i)]) return true;
+    }
+    // A switcher earns its place by flipping a module of the machine.
+    if (next.kind == Kind::Switcher)
+        for (const auto& p : partial)
+            if (toHex(p.cell) == step(toHex(next.cell), next.dir)) return true;
+    return false;
+}
+
 Screen Screener::operator()(const Arrangement& a) const {
     const LevelDescription& d = level_;
     const BoardModel& m = *model_;
@@ -291,7 +328,7 @@ Screen Screener::operator()(const Arrangement& a) const {
             // A module that can be moved or turned changes the lines of the machine: no
             // conclusion is drawn then.
             if (i >= 0 && std::find(moduleCell.begin(), moduleCell.end(), i) != moduleCell.end())
-                return Screen::Run;
+                return Screen::Moves;
         }
     }
     const bool combining = !a.combiners.empty();
@@ -794,96 +831,183 @@ SolveResult solve(const LevelDescription& level, const SolveOptions& opt) {
     for (int t = 0; t < jobs; ++t) runners.push_back(factory(level));
 
     std::atomic<long long> candidates{0}, pruned{0}, undecided{0}, mismatches{0};
-    for (int n = 1; n <= opt.maxModules; ++n) {
-        if (Clock::now() >= deadline) break;
+    const Screener guide(level);
+
+    struct CountResult {
+        bool found = false;
+        bool decided = false;  // every arrangement of this count was looked at and decided
+        bool outOfTime = false;
+        std::string text;
+        long long frames = 0;
+        int score = 0;
+    };
+
+    // Searches one count of modules. In full, every set of placements; guided, only sets in
+    // which each module looks at a cell that blocks can reach through the modules before it,
+    // which finds the usual machines quickly but proves nothing.
+    auto searchCount = [&](int n, bool guided, bool staticOnly = false) {
+        CountResult cr;
         const auto& sched = schedules(n);
-        std::atomic<int> nextUnit{n - 1};
+        std::atomic<int> nextUnit{guided ? 0 : n - 1};
         std::atomic<bool> found{false}, outOfTime{false};
+        std::atomic<long long> undecidedHere{0};
         std::mutex mu;
-        std::string best;
+        std::set<std::vector<int>> tried;
 
         auto worker = [&](int t) {
             const Screener screener(level);
             CandidateRunner& runner = *runners[static_cast<std::size_t>(t)];
             std::vector<int> chosen;
             Arrangement a;
+            // Runs every schedule and combiner choice of one set; false stops the search.
+            auto trySet = [&](const std::vector<int>& idx) {
+                a.modules.clear();
+                for (int i : idx) a.modules.push_back(all[static_cast<std::size_t>(i)]);
+                for (std::size_t i = 0; i < a.modules.size(); ++i)
+                    for (std::size_t j = i + 1; j < a.modules.size(); ++j)
+                        if (a.modules[i].cell == a.modules[j].cell) return true;
+                for (const auto& comb : combinerChoices) {
+                    a.combiners.clear();
+                    if (comb) {
+                        bool clash = false;
+                        for (auto& p : a.modules) clash = clash || p.cell == *comb;
+                        if (clash) continue;
+                        a.combiners.push_back(*comb);
+                    }
+                    a.order.assign(a.modules.size(), 1);
+                    a.phase.assign(a.modules.size(), 1);
+                    const Screen verdict = screener(a);
+                    if (verdict == Screen::Unreachable) {
+                        pruned += static_cast<long long>(sched.size());
+                        continue;
+                    }
+                    // The quick pass tries machines that stand still first.
+                    if (guided && staticOnly && verdict == Screen::Moves) continue;
+                    for (const Schedule& s : sched) {
+                        if (found) return false;
+                        if (Clock::now() >= deadline) {
+                            outOfTime = true;
+                            return false;
+                        }
+                        a.order = s.order;
+                        a.phase = s.phase;
+                        const std::string text = solutionText(a);
+                        const CandidateResult r = runner.run(text);
+                        ++candidates;
+                        if (r.verdict == Verdict::Timeout) ++undecided, ++undecidedHere;
+                        if (r.verdict != Verdict::Complete) continue;
+                        // The answer is what `run` says of it: a fresh board, play speed.
+                        GameSession fresh(dataDir);
+                        const RunOutcome o = runLevel(fresh, level, text, RunSpeed::Play, 600);
+                        if (o.result != "complete" || o.skipped != 0) {
+                            ++mismatches;
+                            continue;
+                        }
+                        std::lock_guard<std::mutex> lock(mu);
+                        if (!found) {
+                            found = true;
+                            cr.text = text;
+                            cr.frames = o.frames;
+                            cr.score = o.score.value_or(0);
+                        }
+                        return false;
+                    }
+                }
+                return true;
+            };
+            // Guided: grow the set one module at a time, each one looking where blocks can be.
+            std::function<bool(std::vector<int>&)> grow = [&](std::vector<int>& set) {
+                if (static_cast<int>(set.size()) == n) {
+                    std::vector<int> key = set;
+                    std::sort(key.begin(), key.end());
+                    {
+                        std::lock_guard<std::mutex> lock(mu);
+                        if (!tried.insert(key).second) return true;
+                    }
+                    return trySet(key);
+                }
+                std::vector<Placement> partial;
+                for (int i : set) partial.push_back(all[static_cast<std::size_t>(i)]);
+                for (int i = 0; i < P; ++i) {
+                    if (found || outOfTime) return false;
+                    if (std::find(set.begin(), set.end(), i) != set.end()) continue;
+                    if (!guide.feeds(partial, all[static_cast<std::size_t>(i)])) continue;
+                    set.push_back(i);
+                    const bool go = grow(set);
+                    set.pop_back();
+                    if (!go) return false;
+                }
+                return true;
+            };
             while (!found && !outOfTime) {
                 const int unit = nextUnit++;
                 if (unit >= P) return;
-                forEachSet(n, unit, chosen, [&](const std::vector<int>& idx) {
-                    a.modules.clear();
-                    for (int i : idx) a.modules.push_back(all[static_cast<std::size_t>(i)]);
-                    for (std::size_t i = 0; i < a.modules.size(); ++i)
-                        for (std::size_t j = i + 1; j < a.modules.size(); ++j)
-                            if (a.modules[i].cell == a.modules[j].cell) return true;
-                    for (const auto& comb : combinerChoices) {
-                        a.combiners.clear();
-                        if (comb) {
-                            bool clash = false;
-                            for (auto& p : a.modules) clash = clash || p.cell == *comb;
-                            if (clash) continue;
-                            a.combiners.push_back(*comb);
-                        }
-                        a.order.assign(a.modules.size(), 1);
-                        a.phase.assign(a.modules.size(), 1);
-                        if (screener(a) != Screen::Run) {
-                            pruned += static_cast<long long>(sched.size());
-                            continue;
-                        }
-                        for (const Schedule& s : sched) {
-                            if (found) return false;
-                            if (Clock::now() >= deadline) {
-                                outOfTime = true;
-                                return false;
-                            }
-                            a.order = s.order;
-                            a.phase = s.phase;
-                            const std::string text = solutionText(a);
-                            const CandidateResult r = runner.run(text);
-                            ++candidates;
-                            if (r.verdict == Verdict::Timeout) ++undecided;
-                            if (r.verdict != Verdict::Complete) continue;
-                            // The answer is what `run` says of it: a fresh board, play speed.
-                            GameSession fresh(dataDir);
-                            const RunOutcome o = runLevel(fresh, level, text, RunSpeed::Play, 600);
-                            if (o.result != "complete" || o.skipped != 0) {
-                                ++mismatches;
-                                continue;
-                            }
-                            std::lock_guard<std::mutex> lock(mu);
-                            if (!found) {
-                                found = true;
-                                best = text;
-                                result.frames = o.frames;
-                                result.score = o.score.value_or(0);
-                            }
-                            return false;
-                        }
-                    }
-                    return true;
-                });
+                if (guided) {
+                    if (!guide.feeds({}, all[static_cast<std::size_t>(unit)])) continue;
+                    std::vector<int> set{unit};
+                    grow(set);
+                } else {
+                    forEachSet(n, unit, chosen, trySet);
+                }
             }
         };
         std::vector<std::thread> threads;
         for (int t = 1; t < jobs; ++t) threads.emplace_back(worker, t);
         worker(0);
         for (auto& th : threads) th.join();
+        cr.found = found;
+        cr.outOfTime = outOfTime;
+        cr.decided = !guided && !found && !outOfTime && undecidedHere == 0;
+        return cr;
+    };
 
-        const bool complete = !outOfTime && !found;  // every set of n was looked at
-        if (found) {
-            result.found = true;
-            result.solution = best;
-            result.modules = n;
-            // The fewest possible when every smaller count was decided.
-            result.exhaustive = result.exhaustiveUpTo == n - 1;
-            if (opt.onCount) opt.onCount(n, false, candidates);
+    auto take = [&](int n, const CountResult& cr) {
+        result.found = true;
+        result.solution = cr.text;
+        result.modules = n;
+        result.frames = cr.frames;
+        result.score = cr.score;
+    };
+    // Small counts in full: they prove what they find.
+    constexpr int kFullFirst = 2;
+    int n = 1;
+    bool fullStopped = false;
+    for (; n <= std::min(kFullFirst, opt.maxModules) && !result.found; ++n) {
+        const CountResult cr = searchCount(n, false);
+        if (cr.found)
+            take(n, cr);
+        else if (cr.decided && result.exhaustiveUpTo == n - 1)
+            result.exhaustiveUpTo = n;
+        if (opt.onCount) opt.onCount(n, cr.decided, candidates);
+        if (cr.outOfTime || (!cr.found && !cr.decided)) {
+            fullStopped = true;
             break;
         }
-        const bool decided = complete && undecided == 0;
-        if (decided && result.exhaustiveUpTo == n - 1) result.exhaustiveUpTo = n;
-        if (opt.onCount) opt.onCount(n, decided, candidates);
-        if (outOfTime) break;
     }
+    // Larger counts guided first, then in full while time lasts, to find fewer or prove it.
+    if (!result.found && !fullStopped) {
+        for (int g = n; g <= opt.maxModules && !result.found && Clock::now() < deadline; ++g) {
+            for (bool still : {true, false}) {
+                const CountResult cr = searchCount(g, true, still);
+                if (cr.found) {
+                    take(g, cr);
+                    break;
+                }
+            }
+        }
+        const int last = result.found ? result.modules - 1 : opt.maxModules;
+        for (int f = n; f <= last && Clock::now() < deadline; ++f) {
+            const CountResult cr = searchCount(f, false);
+            if (cr.found) {
+                take(f, cr);
+                break;
+            }
+            if (cr.decided && result.exhaustiveUpTo == f - 1) result.exhaustiveUpTo = f;
+            if (opt.onCount) opt.onCount(f, cr.decided, candidates);
+            if (!cr.decided) break;
+        }
+    }
+    if (result.found) result.exhaustive = result.exhaustiveUpTo == result.modules - 1;
     if (!result.found) result.exhaustive = result.exhaustiveUpTo == opt.maxModules;
     result.candidates = candidates;
     result.pruned = pruned;

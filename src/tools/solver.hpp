@@ -70,8 +70,9 @@ std::unique_ptr<CandidateRunner> makeEngineRunner(const LevelDescription& level,
 
 // What the necessary conditions say about an arrangement before anything runs.
 enum class Screen : std::uint8_t {
-    Run,         // cannot be ruled out: run it
-    Unreachable  // a collector can receive no block of its pattern: it can never complete
+    Run,          // no module can move another, and every collector can be fed: run it
+    Moves,        // some module can move or turn another: nothing can be concluded, run it
+    Unreachable,  // a collector can receive no block of its pattern: it can never complete
 };
 
 // The cheap test. It only rules out arrangements in which no module can ever be moved or turned
@@ -86,6 +87,9 @@ class Screener {
     explicit Screener(const LevelDescription& level);
     ~Screener();
     Screen operator()(const Arrangement& a) const;
+    // Whether a module added to a partial machine looks at a cell that blocks can reach through
+    // it (or, for a switcher, at one of its modules): the guide of the quick search.
+    bool feeds(const std::vector<Placement>& partial, const Placement& next) const;
 
   private:
     struct Model;
