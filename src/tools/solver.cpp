@@ -979,7 +979,7 @@ SolveResult solve(const LevelDescription& level, const SolveOptions& opt) {
         else if (cr.decided && result.exhaustiveUpTo == n - 1)
             result.exhaustiveUpTo = n;
         if (opt.onCount) opt.onCount(n, cr.decided, candidates);
-        if (cr.outOfTime || (!cr.found && !cr.decided)) {
+        if (cr.outOfTime) {
             fullStopped = true;
             break;
         }
@@ -1004,7 +1004,7 @@ SolveResult solve(const LevelDescription& level, const SolveOptions& opt) {
             }
             if (cr.decided && result.exhaustiveUpTo == f - 1) result.exhaustiveUpTo = f;
             if (opt.onCount) opt.onCount(f, cr.decided, candidates);
-            if (!cr.decided) break;
+            if (cr.outOfTime) break;
         }
     }
     if (result.found) result.exhaustive = result.exhaustiveUpTo == result.modules - 1;
