@@ -19,7 +19,7 @@ void BM_SolverSearch(benchmark::State& state) {
     const int level = kLevels[state.range(0)];
     const int jobs =
         state.range(1) == 0 ? 1 : static_cast<int>(std::thread::hardware_concurrency());
-    const LevelDescription d = loadLevelFile(levelFilePath(findDataDir(), level));
+    const LevelDescription d = loadLevelFile(levelFilePath(findDataDir(), level)).value();
     solver::SolveOptions o;
     o.maxModules = 2;
     o.seconds = 2.0;
@@ -41,7 +41,7 @@ void BM_SolverSearch(benchmark::State& state) {
 
 // Building the board for every candidate against replacing the arrangement on a built one.
 void BM_CandidateRun(benchmark::State& state) {
-    const LevelDescription d = loadLevelFile(levelFilePath(findDataDir(), 40));
+    const LevelDescription d = loadLevelFile(levelFilePath(findDataDir(), 40)).value();
     auto runner = solver::makeEngineRunner(d, findDataDir(), 60, state.range(0) == 1);
     // The level's own solution, or a lone pusher that finds nothing: most candidates end so.
     const std::string text =

@@ -25,7 +25,7 @@ std::vector<LevelDescription> builtInLevels() {
     std::vector<LevelDescription> out;
     for (int n = 1; n <= 121; ++n) {
         const auto path = levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, n);
-        if (std::filesystem::exists(path)) out.push_back(loadLevelFile(path));
+        if (std::filesystem::exists(path)) out.push_back(loadLevelFile(path).value());
     }
     return out;
 }
@@ -161,7 +161,8 @@ TEST(SolverSchedules, KeepAScheduleForEveryReferenceMachine) {
 // reference solutions and variants of them that fail in different ways, on a few levels.
 TEST(SolverRunner, AReusedBoardRunsLikeAFreshOne) {
     for (int level : {14, 20, 30, 47, 60, 89, 103}) {
-        const LevelDescription d = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, level));
+        const LevelDescription d =
+            loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, level)).value();
         auto reused = makeEngineRunner(d, HEXMACHINA_SOURCE_DATA_DIR, 60, true);
         auto fresh = makeEngineRunner(d, HEXMACHINA_SOURCE_DATA_DIR, 60, false);
         std::vector<std::string> texts;
@@ -191,7 +192,7 @@ TEST(SolverRunner, AReusedBoardRunsLikeAFreshOne) {
 }
 
 TEST(SolverRunner, StopsAtTheFirstErrorAndAtARepeatedState) {
-    const LevelDescription d = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 1));
+    const LevelDescription d = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 1)).value();
     auto runner = makeEngineRunner(d, HEXMACHINA_SOURCE_DATA_DIR, 600, true);
     const CandidateResult done = runner->run("PushPull;0;1;True;1;6;9");
     EXPECT_EQ(done.verdict, Verdict::Complete);
@@ -256,7 +257,8 @@ TEST(Solver, AnUndecidedRunLeavesTheAnswerUnproven) {
         return std::make_unique<UndecidedSingles>(d);
     };
     // Level 27 has single modules that pass the screen and run, and one of them completes.
-    const SolveResult r = solve(loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 27)), o);
+    const SolveResult r =
+        solve(loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 27)).value(), o);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.modules, 2);
     EXPECT_GT(r.undecided, 0);
@@ -267,7 +269,8 @@ TEST(Solver, AnUndecidedRunLeavesTheAnswerUnproven) {
 TEST(Solver, AnOutOfTimeSearchClaimsNothing) {
     SolveOptions o = quick(3);
     o.seconds = 0.001;
-    const LevelDescription d = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 121));
+    const LevelDescription d =
+        loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 121)).value();
     const SolveResult r = solve(d, o);
     EXPECT_FALSE(r.exhaustive);
     EXPECT_LT(r.exhaustiveUpTo, 3);
@@ -278,7 +281,8 @@ TEST(Solver, AnOutOfTimeSearchClaimsNothing) {
 class SmallLevels : public ::testing::TestWithParam<int> {};
 
 TEST_P(SmallLevels, SolverMatchesOrBeatsTheReferenceExhaustively) {
-    const LevelDescription d = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, GetParam()));
+    const LevelDescription d =
+        loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, GetParam())).value();
     const int ref = *referenceModules(d);
     const SolveResult r = solve(d, quick(ref));
     ASSERT_TRUE(r.found);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "app/commands.hpp"
@@ -49,7 +50,7 @@ std::optional<int> referenceModules(const LevelDescription& level) {
     return best;
 }
 
-solver::SolveOptions optionsOf(const SolveCommand& cmd, const std::string& dataDir) {
+solver::SolveOptions optionsOf(const SolveCommandOptions& cmd, const std::string& dataDir) {
     solver::SolveOptions o;
     o.maxModules = cmd.maxModules;
     o.seconds = cmd.seconds;
@@ -104,9 +105,10 @@ std::string resultText(int level, const solver::SolveResult& r, int maxModules) 
 
 }  // namespace
 
-SolveCommand& addSolveCommand(CLI::App& app, SolveCommand& cmd) {
+Subcommand addSolveCommand(CLI::App& app) {
+    auto options = std::make_shared<SolveCommandOptions>();
+    SolveCommandOptions& cmd = *options;
     auto* s = app.add_subcommand("solve", "Search for an arrangement with the fewest modules");
-    cmd.command = s;
     s->add_option("LEVEL", cmd.level, "Level number, 1 to 121")->check(CLI::Range(1, 121));
     s->add_option("--level-file", cmd.levelFile, "Load the level from this file instead");
     s->add_flag("--all", cmd.all, "Search every level of the data folder and print a table");
@@ -121,31 +123,32 @@ SolveCommand& addSolveCommand(CLI::App& app, SolveCommand& cmd) {
         ->check(CLI::Range(0, 1));
     s->add_flag("--no-reuse", cmd.noReuse, "Build the board afresh for every candidate");
     s->add_flag("--json", cmd.json, "Print JSON");
-    return cmd;
+    return {s, [options](const GlobalOptions& global) { return solveCommand(*options, global); }};
 }
 
-int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
+int solveCommand(const SolveCommandOptions& cmd, const GlobalOptions& global) {
+    const std::string& dataDir = global.dataDir;
     const int given = (cmd.level ? 1 : 0) + (cmd.levelFile.empty() ? 0 : 1) + (cmd.all ? 1 : 0);
     if (given != 1) {
         std::cerr << "hexmachina solve: give one of LEVEL, --level-file FILE or --all\n";
-        return 2;
+        return kExitBad;
     }
     const solver::SolveOptions opt = optionsOf(cmd, dataDir);
     if (!cmd.all) {
-        const LevelDescription level = loadLevel({cmd.level, cmd.levelFile, dataDir});
+        const LevelDescription level = loadLevel({cmd.level, cmd.levelFile, dataDir}).value();
         const solver::SolveResult r = solver::solve(level, opt);
         if (cmd.json)
             std::cout << resultJson(level.level, r).dump() << "\n";
         else
             std::cout << resultText(level.level, r, cmd.maxModules);
-        return r.found ? 0 : 1;
+        return r.found ? kExitOk : kExitIncomplete;
     }
     if (!cmd.json)
         std::printf("%-6s %-10s %-4s %-6s %-10s %-11s %s\n", "level", "reference", "par", "found",
                     "searched", "exhaustive", "seconds");
     for (int n = 1; n <= 121; ++n) {
         if (!std::filesystem::exists(levelFilePath(opt.dataDir, n))) continue;
-        const LevelDescription level = loadLevel({n, "", dataDir});
+        const LevelDescription level = loadLevel({n, "", dataDir}).value();
         const solver::SolveResult r = solver::solve(level, opt);
         const auto ref = referenceModules(level);
         if (cmd.json) {
@@ -163,7 +166,7 @@ int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir) {
             std::fflush(stdout);
         }
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace hm

@@ -3,15 +3,13 @@
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "app/subcommand.hpp"
 
 namespace hm {
 
-// `hexmachina solve`: the fewest modules for a level, or a table over every level.
-struct SolveCommand {
-    CLI::App* command = nullptr;
+// hexmachina solve LEVEL|--level-file F|--all: the fewest modules for a level, or a table over
+// every level.
+struct SolveCommandOptions {
     std::optional<int> level;
     std::string levelFile;
     int maxModules = 3;
@@ -24,11 +22,9 @@ struct SolveCommand {
     bool noReuse = false;
 };
 
-// Adds the subcommand and its options to the program's command line.
-SolveCommand& addSolveCommand(CLI::App& app, SolveCommand& cmd);
-
-// Runs it: exit 0 when a solution was found (for --all: always, unless the data is bad),
-// 1 when none was, 2 for bad usage or data.
-int runSolveCommand(const SolveCommand& cmd, const std::string& dataDir);
+// Exit 0 when a solution was found (for --all: unless the data is bad), 1 when none was, 2 for
+// bad usage or data.
+int solveCommand(const SolveCommandOptions& options, const GlobalOptions& global);
+Subcommand addSolveCommand(CLI::App& app);
 
 }  // namespace hm

@@ -3,22 +3,17 @@
 #include <algorithm>
 #include <iostream>
 
+#include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "modules/run_state.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
+#include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_run.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {
-
-float fitHalfHeight(int width, int height) {
-    // The board band is about 11.3 units wide and 20 units tall.
-    const float aspect = static_cast<float>(height) / static_cast<float>(std::max(width, 1));
-    return std::max(10.0f, 5.65f * aspect);
-}
 
 bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                  double seconds, int width, int height, const std::string& out, std::string* error) {
@@ -31,9 +26,7 @@ bool renderLevel(const LevelDescription& level, const std::string& solution, con
         session.step();
     }
     Camera cam = session.world().camera();
-    cam.screenWidth = width;
-    cam.screenHeight = height;
-    cam.halfHeight = fitHalfHeight(width, height);
+    fitCamera(cam, width, height);
     return renderToPng(session.scene(), cam, width, height, out, error, palette::kBackground);
 }
 
@@ -43,12 +36,12 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     wo.width = options.width;
     wo.height = options.height;
     wo.title = "Hexmachina - level " + std::to_string(level.level) + (level.title.empty() ? "" : ": " + level.title);
-    std::string error;
-    auto window = SdlWindow::open(wo, &error);
-    if (!window) {
-        std::cerr << "hexmachina: cannot open the game window: " << error << "\n";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
         return 2;
     }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     GameSession session(findDataDir(dataDir));
     session.openLevel(level, solution);

@@ -23,7 +23,4 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
 bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                  double seconds, int width, int height, const std::string& out, std::string* error);
 
-// The camera's half-height that shows the whole board band on a screen of this shape.
-float fitHalfHeight(int width, int height);
-
 }  // namespace hm

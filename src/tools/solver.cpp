@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "board/board_names.hpp"
+#include "board/run_state.hpp"
 #include "cargo/collector.hpp"
 #include "cargo/combiner.hpp"
 #include "cargo/unit_b.hpp"
@@ -18,7 +19,6 @@
 #include "modules/flag.hpp"
 #include "modules/logic.hpp"
 #include "modules/module.hpp"
-#include "modules/run_state.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/solution_string.hpp"
 #include "scene/game_session.hpp"
@@ -502,6 +502,7 @@ class EngineRunner : public CandidateRunner {
     EngineRunner(const LevelDescription& level, const std::filesystem::path& dataDir,
                  double maxSeconds, bool reuse)
         : session_(dataDir), level_(level), maxSeconds_(maxSeconds), reuse_(reuse) {
+        session_.setFastForward(true);
         auto see = [&](LevelCell c) {
             const Vec2 p = board::latticeCentre(c.k, c.j);
             lo_ = {std::min(lo_.x, p.x), std::min(lo_.y, p.y)};
@@ -571,6 +572,13 @@ class EngineRunner : public CandidateRunner {
                     break;
                 }
             }
+            // Idle stretches (waits, pauses) go in one step, as `run` takes them, stopping short
+            // of the time limit.
+            const double add = static_cast<double>(GameSession::kFrame) * w.time().timeScale();
+            const double left = maxSeconds_ - (w.time().time() - startTime);
+            const int limit =
+                add > 0 ? static_cast<int>(std::min(4096.0, std::floor(left / add) - 2.0)) : 0;
+            if (limit > 0 && session_.fastForward(limit) > 0) continue;
             session_.step();
         }
         r.frames = w.frameCount() - startFrame;
