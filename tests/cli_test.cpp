@@ -578,7 +578,7 @@ TEST(Cli, AReplayBuildsLevel20sPhaseSolutionAndSavesItsScore) {
                                                         " --shots '" + (dir.path / "shots").string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const json end = outcome(r);
-    EXPECT_EQ(end["board"], "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57");
+    EXPECT_EQ(end["view"], "LevelSelect") << "the tally hands the score over and leaves the level";
     EXPECT_EQ(end["shots"].size(), 4u);
     const auto& sounds = end["sounds"];
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "LevelSuccessPlay"), sounds.end());
@@ -593,6 +593,7 @@ TEST(Cli, AReplayBuildsLevel20sPhaseSolutionAndSavesItsScore) {
         found = true;
         EXPECT_EQ(row["best"], 7);
         EXPECT_EQ(row["verified"], true);
+        EXPECT_EQ(row["versions"][0], true) << "version A keeps the machine";
     }
     EXPECT_TRUE(found) << p.out;
 }

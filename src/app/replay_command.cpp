@@ -13,6 +13,7 @@
 #include "app/option_checks.hpp"
 #include "persistence/level_record.hpp"
 #include "persistence/data_manager.hpp"
+#include "platform/headless/recording_audio_device.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sqlite_settings_store.hpp"
@@ -94,6 +95,7 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
         ->excludes(level);
     replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
     replay->add_flag("--json", o.json, "Print the end state as one JSON object");
+    replay->add_option("--audio-out", o.audioOut, "Write what the mixer played to this WAV file");
     return replay;
 }
 
@@ -130,7 +132,9 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                 overlay = std::make_unique<ReadOnlyOverlay>(*store);
             }
         }
-        GameSession session(findDataDir(dataDir), overlay ? overlay.get() : store.get());
+        std::unique_ptr<RecordingAudioDevice> audio;
+        if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
+        GameSession session(findDataDir(dataDir), overlay ? overlay.get() : store.get(), audio.get());
         session.step();  // the data manager's first frame sets up the records
         if (o.level || !o.levelFile.empty()) {
             int number = o.level.value_or(0);
@@ -140,6 +144,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                 number = level.level;
             }
             if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
+        } else {
+            session.showMainMenu();
         }
         fitCamera(session.world().camera(), kScreenWidth, kScreenHeight);
 
@@ -156,6 +162,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                       << viewName(session.world().camera()) << ", board \""
                       << session.dataManager().boardSolutionString() << "\"\n";
         }
+        if (std::string why; audio && !audio->saveWav(o.audioOut, &why))
+            return bad("cannot write " + o.audioOut + ": " + why);
         if (result.error) return bad(o.script + ": " + result.error->text());
         return kExitOk;
     } catch (const std::exception& e) {

@@ -23,6 +23,7 @@ int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
     ViewOptions vo;
     vo.screenshot = options.screenshot;
     vo.screenshotFrame = options.screenshotFrame;
+    vo.audioOut = options.audioOut;
     return watchLevel(level, chooseSolution(level, options.solution, options.solutionFile).value(),
                       global.dataDir, vo);
 }
@@ -44,6 +45,9 @@ Subcommand addWatchCommand(CLI::App& app) {
     watch->add_option("--screenshot-frame", options->screenshotFrame,
                       "Which frame to save, at most " + std::to_string(kMaxScreenshotFrame))
         ->check(wholeNumberBetween(1, kMaxScreenshotFrame));
+    watch->add_option("--audio-out", options->audioOut,
+                      "Write what the mixer played to this WAV file")
+        ->check(nonEmptyText());
     return {watch,
             [options](const GlobalOptions& global) { return watchCommand(*options, global); }};
 }

@@ -15,6 +15,7 @@ struct WatchOptions {
     std::string solutionFile;
     std::string screenshot;  // save one frame as PNG and close
     int screenshotFrame = 120;
+    std::string audioOut;  // a WAV file of what the mixer played
 };
 
 int watchCommand(const WatchOptions& options, const GlobalOptions& global);
