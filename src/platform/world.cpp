@@ -10,6 +10,8 @@ World::~World() { scene_.reset(); }
 
 void World::step(float frameSeconds) {
     time_.beginFrame(frameSeconds);
+    // What other threads handed over since the last frame, before anything of this frame runs.
+    mainThread_.drain();
     // Removal waits for the end of the frame, so the areas stay valid while handlers run; a
     // handler that switches an area or object off cancels that pair's later notifications.
     auto live = [](TriggerArea* t) { return t->enabled() && t->gameObject().activeInHierarchy(); };

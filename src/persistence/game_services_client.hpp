@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace hm {
+
+struct LeaderboardPage;
+class World;
+
+// Makes the world's game services show a loaded leaderboard as the game's own window in the
+// windows band, replacing a window still open.
+void installLeaderboardWindow(World& world);
+
+// One line of the leaderboard window: "3. alice 42", the player's own line in the highlight
+// colour.
+std::string leaderboardLine(int rank, const std::string& player, long long score, bool own);
+
+}  // namespace hm

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+namespace hm {
+
+// The one way work crosses into the game from another thread: a back end posts a task from
+// its own thread, and the frame loop runs every task posted so far at the start of a frame, on
+// the main thread. Game code therefore never sees another thread and needs no lock of its own.
+class MainThreadQueue {
+  public:
+    using Task = std::function<void()>;
+
+    // Any thread.
+    void post(Task task) {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+
+    // Main thread only. Runs the tasks that were waiting when it was called, in the order they
+    // were posted; a task posted while they run waits for the next frame, so a back end that
+    // posts without pause cannot keep a frame from ending. Returns how many ran.
+    std::size_t drain() {
+        std::deque<Task> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch.swap(tasks_);
+        }
+        for (Task& task : batch) task();
+        return batch.size();
+    }
+
+    std::size_t pending() const {
+        std::lock_guard lock(mutex_);
+        return tasks_.size();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::deque<Task> tasks_;
+};
+
+}  // namespace hm
