@@ -133,6 +133,10 @@ std::vector<CloudLevelStatus> cloudStatus(const SettingsStore& settings, const C
 // --- the data manager's side -------------------------------------------------------------
 
 void DataManager::onEnable() {
+    subscribeToCloud();
+}
+
+void DataManager::subscribeToCloud() {
     CloudStore* cloud = world().cloud();
     if (!cloud || cloudSubscription_) return;
     cloudSubscription_ =

@@ -93,6 +93,8 @@ private:
     void markUsed(GameObject& piece);
     void faces(bool a, bool b, bool c);
 
+    // The store may be attached after the object is enabled; the first frame subscribes then.
+    void subscribeToCloud();
     int cloudSubscription_ = 0;
     class CloudStore* subscribedTo_ = nullptr;
 };
