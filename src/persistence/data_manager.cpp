@@ -94,12 +94,10 @@ void DataManager::OpenVersion() {
         if (!freeCell || !t || !*t) {
             ++lastSkipped;
             debugLog("solution: skipped " + e.kind + " at (" + formatStoredFloat(e.x) + ", " +
-                     formatStoredFloat(e.y) +
-                     "): " + (!freeCell ? "no free cell there" : "this kind is not available"));
+                     formatStoredFloat(e.y) + "): " + (!freeCell ? "no free cell there" : "this kind is not available"));
             continue;
         }
-        GameObject& piece =
-            scene().instantiate(**t, {e.x, e.y, 0}, e.isCombiner() ? 0.0f : e.rotation);
+        GameObject& piece = scene().instantiate(**t, {e.x, e.y, 0}, e.isCombiner() ? 0.0f : e.rotation);
         piece.setName(e.kind);
         go = piece.ref();
         if (!e.isCombiner()) {
@@ -117,15 +115,13 @@ void DataManager::OpenVersion() {
         scene().send(piece, "GetCurrent");
         markUsed(piece);
     }
-    if (GameObject* units = scene().findWithTag(board::kTagLevelUnits))
-        scene().send(*units, "Check");
+    if (GameObject* units = scene().findWithTag(board::kTagLevelUnits)) scene().send(*units, "Check");
 }
 
 void DataManager::DeleteAll() {
     auto units = scene().findAllWithTag(board::kTagUnit);
     auto combiners = scene().findAllWithTag(board::kTagCombiner);
-    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera))
-        scene().send(*cam, "ActivatePlayMenu");
+    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera)) scene().send(*cam, "ActivatePlayMenu");
     units.insert(units.end(), combiners.begin(), combiners.end());
     for (auto* piece : units) {
         scene().send(*piece, "HideOrder");
@@ -134,8 +130,7 @@ void DataManager::DeleteAll() {
         piece->setTag(board::kTagTrash);
         scene().destroy(*piece);
     }
-    if (GameObject* counter = scene().findWithTag(board::kTagLevelUnits))
-        scene().send(*counter, "Check");
+    if (GameObject* counter = scene().findWithTag(board::kTagLevelUnits)) scene().send(*counter, "Check");
 }
 
 void DataManager::Save(int openVersion) {
@@ -160,8 +155,7 @@ void DataManager::CopyPaste() {
         }
         return;
     }
-    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera))
-        scene().send(*cam, "ActivatePlayMenu");
+    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera)) scene().send(*cam, "ActivatePlayMenu");
     DeleteAll();
     strToLoad = copyBuffer;
     copyBuffer.clear();
@@ -179,14 +173,8 @@ void DataManager::faces(bool a, bool b, bool c) {
     setShown(world(), OpenCGreen, c);
 }
 
-void DataManager::ShowA() {
-    faces(true, false, false);
-}
-void DataManager::ShowB() {
-    faces(false, true, false);
-}
-void DataManager::ShowC() {
-    faces(false, false, true);
-}
+void DataManager::ShowA() { faces(true, false, false); }
+void DataManager::ShowB() { faces(false, true, false); }
+void DataManager::ShowC() { faces(false, false, true); }
 
 }  // namespace hm

@@ -11,8 +11,7 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     std::size_t start = 0;
     while (true) {
         const std::size_t at = text.find(sep, start);
-        out.push_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
@@ -59,8 +58,8 @@ ParsedSolution parseSolutionString(std::string_view text) {
         auto fields = split(entry, ';');
         auto skip = [&](const std::string& why) {
             ++out.skipped;
-            out.problems.push_back("entry " + std::to_string(index) + " (\"" +
-                                   std::string(entry.substr(0, 60)) + "\"): " + why);
+            out.problems.push_back("entry " + std::to_string(index) + " (\"" + std::string(entry.substr(0, 60)) +
+                                   "\"): " + why);
         };
         SolutionEntry e;
         e.kind = std::string(fields[0]);
