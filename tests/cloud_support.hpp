@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/cloud_store.hpp"
 #include "platform/game_config.hpp"
 #include "platform/game_services.hpp"
+#include "platform/headless/sqlite_cloud.hpp"
 #include "platform/log.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "scene/game_session.hpp"
@@ -28,8 +31,7 @@ inline std::string scoredRecord(int level, int best, const std::string& versions
     return text;
 }
 
-// One game instance of the player: its own settings store, a session and its back ends. The
-// session goes first, so that the data manager unsubscribes from a store that still exists.
+// One game instance of the player: its own settings store, a session and its back ends.
 struct Device {
     using CloudFactory = std::function<std::unique_ptr<CloudStore>(MainThreadQueue&)>;
     using ServicesFactory = std::function<std::unique_ptr<GameServices>(MainThreadQueue&)>;
@@ -41,9 +43,14 @@ struct Device {
         session->world().setCloud(cloud.get());
         session->world().setServices(services.get());
     }
+    // The back ends go first, detached from the world, so that no thread of theirs posts into
+    // the world's queue once it is gone.
     ~Device() {
-        session.reset();
+        session->world().setCloud(nullptr);
+        session->world().setServices(nullptr);
+        services.reset();
         cloud.reset();
+        session.reset();
     }
 
     DataManager& dm() { return session->dataManager(); }
@@ -60,6 +67,41 @@ struct Device {
     std::unique_ptr<CloudStore> cloud;
     std::unique_ptr<GameServices> services;
 };
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+struct TempDir {
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hm-cloud-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+inline SqliteCloudStore::Options fastPolling() {
+    SqliteCloudStore::Options o;
+    o.pollInterval = std::chrono::milliseconds(20);
+    return o;
+}
+
+inline Device::CloudFactory sqliteCloud(const std::filesystem::path& file, std::string device,
+                                        std::string player = "player") {
+    return [=](MainThreadQueue& q) {
+        return std::make_unique<SqliteCloudStore>(q, file, player, device, fastPolling());
+    };
+}
+
+// Lets every write reach the store and every change reach the instances' queues, then runs a
+// frame on each so that the events are handled.
+inline void settle(std::initializer_list<Device*> devices) {
+    for (int round = 0; round < 2; ++round)
+        for (Device* d : devices)
+            if (d->cloud) d->cloud->waitIdle(std::chrono::seconds(5));
+    for (Device* d : devices) d->frames();
+}
 
 struct CloudLogCapture {
     CloudLogCapture() {

@@ -58,24 +58,42 @@ void PrintTo(const MergeRow& row, std::ostream* os) {
     *os << row.name;
 }
 
-class MergeTable : public testing::TestWithParam<MergeRow> {};
+// The table through two instances on each kind of embedded store.
+enum class Backend { Memory, Sqlite };
+
+class MergeTable : public testing::TestWithParam<std::tuple<MergeRow, Backend>> {
+  protected:
+    Device::CloudFactory cloudFor(const char* device) {
+        if (std::get<1>(GetParam()) == Backend::Memory) return memoryCloud(account_);
+        return sqliteCloud(dir_.path / "cloud.sqlite", device);
+    }
+
+  private:
+    std::shared_ptr<MemoryCloudAccount> account_ = std::make_shared<MemoryCloudAccount>();
+    TempDir dir_;
+};
+
+std::string mergeCaseName(const testing::TestParamInfo<std::tuple<MergeRow, Backend>>& info) {
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == Backend::Memory ? "Memory" : "Sqlite");
+}
 
 }  // namespace
 
 TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
-    const MergeRow& row = GetParam();
+    const MergeRow& row = std::get<0>(GetParam());
     EXPECT_EQ(mergeCloudCopy(cloudCopy(row.cloud), localRecord(row.local)).record,
               expectedMerge(row));
 
     // The same through two game instances of one player.
-    auto account = std::make_shared<MemoryCloudAccount>();
-    Device a(memoryCloud(account)), b(memoryCloud(account));
+    Device a(cloudFor("a")), b(cloudFor("b"));
     a.frames();
     b.frames();
+    settle({&a, &b});
     b.store.setString(levelRecordKey(kLevel), localRecord(row.local));
     a.store.setString(levelRecordKey(kLevel), cloudCopy(row.cloud));
     a.dm().CloudUpload();
-    b.frames();
+    settle({&a, &b});
     ASSERT_EQ(b.flag(kLevel), 1);
     EXPECT_EQ(b.store.getString(cloudCopyKey(kLevel), ""), cloudCopy(row.cloud));
     EXPECT_EQ(b.record(kLevel), localRecord(row.local)) << "nothing is applied before the download";
@@ -85,16 +103,20 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
     EXPECT_EQ(b.record(kLevel), expectedMerge(row));
     EXPECT_EQ(b.flag(kLevel), 0);
     EXPECT_FALSE(b.store.hasUnsaved()) << "the merge is written to the device";
-    EXPECT_EQ(b.cloud->read(levelRecordKey(kLevel)), expectedMerge(row))
-        << "merged records go back up";
     const std::vector<std::string> expectedLog = {
         "CloudTemp- = " + cloudCopy(row.cloud), "Current Level = 5",
         "cloudScore= " + std::to_string(row.cloud), "localScore= " + std::to_string(row.local),
         "newString= " + expectedMerge(row)};
     EXPECT_EQ(log.lines, expectedLog);
+    settle({&b, &a});
+    EXPECT_EQ(a.cloud->read(levelRecordKey(kLevel)), expectedMerge(row))
+        << "merged records go back up";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cloud, MergeTable, testing::ValuesIn(kMergeTable), caseName<MergeRow>);
+INSTANTIATE_TEST_SUITE_P(Cloud, MergeTable,
+                         testing::Combine(testing::ValuesIn(kMergeTable),
+                                          testing::Values(Backend::Memory, Backend::Sqlite)),
+                         mergeCaseName);
 
 TEST(CloudMerge, TheCloudCopyWithTheHigherScoreIsKeptUnchanged) {
     const std::string copy =

@@ -4,6 +4,16 @@
 
 namespace hm {
 
+bool isValidPlayerId(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (const char c : id) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 int CloudStore::subscribe(InitialisedHandler initialised, ChangedHandler changed) {
     const int id = nextId_++;
     subscribers_[id] = {std::move(initialised), std::move(changed)};
@@ -15,9 +25,7 @@ void CloudStore::unsubscribe(int id) {
 }
 
 void CloudStore::postGuarded(std::function<void()> task) {
-    queue_->post([alive = std::weak_ptr<int>(alive_), task = std::move(task)] {
-        if (alive.lock()) task();
-    });
+    GuardedPoster(*queue_, alive_)(std::move(task));
 }
 
 void CloudStore::postInitialised(bool success) {
@@ -61,6 +69,11 @@ void CloudMirror::received(std::string_view key, std::string_view text) {
 std::map<std::string, std::string> CloudMirror::takePending() {
     std::lock_guard lock(mutex_);
     return std::exchange(pending_, {});
+}
+
+void CloudMirror::requeue(const std::string& key, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    pending_.try_emplace(key, text);
 }
 
 bool CloudMirror::hasPending() const {

@@ -15,6 +15,10 @@
 
 namespace hm {
 
+// A player id as it may appear in a store's key or row: 1 to 64 letters, digits, '_', '.' or
+// '-'. Anything else is refused before it gets near a key name.
+bool isValidPlayerId(std::string_view id);
+
 // Why keys are reported as changed from elsewhere.
 enum class CloudChangeReason : int {
     ServerChange = 0,  // another device wrote them while this one was running
@@ -84,6 +88,8 @@ class CloudMirror {
     bool write(std::string_view key, std::string_view text);
     void received(std::string_view key, std::string_view text);
     std::map<std::string, std::string> takePending();
+    // Puts back a write that could not be sent, unless a newer one of that key waits.
+    void requeue(const std::string& key, const std::string& text);
     bool hasPending() const;
 
   private:

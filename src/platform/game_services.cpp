@@ -4,12 +4,6 @@
 
 namespace hm {
 
-void GameServices::postGuarded(std::function<void()> task) {
-    queue_->post([alive = std::weak_ptr<int>(alive_), task = std::move(task)] {
-        if (alive.lock()) task();
-    });
-}
-
 void GameServices::showLeaderboard(std::string_view id, LeaderboardTimeScope, ViewCompletion done) {
     // Only the all-time scope is kept: a total is the player's whole progress, not a week's.
     Leaderboard board{std::string(id)};

@@ -80,7 +80,8 @@ class GameServices {
   protected:
     // Any thread: runs `task` on the main thread at the next drain, unless the services are
     // gone by then.
-    void postGuarded(std::function<void()> task);
+    void postGuarded(std::function<void()> task) { poster()(std::move(task)); }
+    GuardedPoster poster() const { return GuardedPoster(*queue_, alive_); }
     MainThreadQueue& queue() const { return *queue_; }
 
   private:

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -42,6 +43,24 @@ class MainThreadQueue {
   private:
     mutable std::mutex mutex_;
     std::deque<Task> tasks_;
+};
+
+// Posts to a queue on behalf of an owner that may be gone by the time the task runs: the task
+// is then dropped. The check runs on the main thread, where owners are destroyed, so it needs
+// no lock. Copies may be handed to other threads; the queue must outlive them.
+class GuardedPoster {
+  public:
+    GuardedPoster(MainThreadQueue& queue, std::weak_ptr<int> alive)
+        : queue_(&queue), alive_(std::move(alive)) {}
+    void operator()(MainThreadQueue::Task task) const {
+        queue_->post([alive = alive_, task = std::move(task)] {
+            if (alive.lock()) task();
+        });
+    }
+
+  private:
+    MainThreadQueue* queue_;
+    std::weak_ptr<int> alive_;
 };
 
 }  // namespace hm
