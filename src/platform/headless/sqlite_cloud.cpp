@@ -160,7 +160,15 @@ std::string SqliteCloudStore::describe() const {
 }
 
 bool SqliteCloudStore::waitIdle(std::chrono::milliseconds timeout) {
-    return worker_.waitCycle(timeout) && open_.load() && !mirror_.hasPending();
+    const auto deadline = CloudWorker::Clock::now() + timeout;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - CloudWorker::Clock::now());
+        if (left.count() <= 0 || !worker_.waitCycle(left)) return false;
+        if (open_.load() && !mirror_.hasPending()) return true;
+        // The file is still locked or being retried: give the back-off time to pass.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void SqliteCloudStore::submit(std::function<void(sqlite3*)> job) {
