@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 
+#include "app/cloud_command.hpp"
 #include "app/commands.hpp"
 #include "app/viewer.hpp"
 #include "persistence/data_manager.hpp"
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     std::string dataDir, profileDir;
     app.add_option("--data", dataDir, "Folder with the game's data (levels, settings)");
     app.add_option("--profile", profileDir, "Folder for the player's saved progress");
+    CloudOptions cloudOptions;
+    addCloudOptions(app, cloudOptions);
+    const CloudCommand cloud = addCloudCommand(app);
 
     auto* run = app.add_subcommand("run", "Run a level headless and report how it ends");
     std::optional<int> runLevelNo;
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (*cloud.command) return runCloudCommand(cloud, cloudOptions, dataDir, profileDir);
         if (*run) {
             if (!runLevelNo && runLevelFile.empty()) {
                 std::cerr << "hexmachina run: give a LEVEL number or --level-file FILE\n";
@@ -99,11 +104,16 @@ int main(int argc, char** argv) {
             std::unique_ptr<SqliteSettingsStore> store;
             if (runSave) store = openProfileStore(profileDir);
             GameSession session(findDataDir(dataDir), store.get());
+            std::unique_ptr<CloudConnection> sync;
+            if (store)
+                sync = std::make_unique<CloudConnection>(cloudOptions, loadGameConfig(findDataDir(dataDir) / "settings.json").cloudBackend,
+                                                         *store, store->file().parent_path(), session);
             if (store) session.step();  // the data manager's first frame sets up the records
             const RunOutcome o = runLevel(session, level, solution,
                                           runSpeed == "fast" ? RunSpeed::Fast : RunSpeed::Play, runMaxSeconds);
             // As the results panel hands over the score, and as leaving the level stores 99.
             if (store) session.dataManager().SaveLevel(o.result == "complete" && o.score ? *o.score : 99);
+            if (sync && !sync->settle()) std::cerr << "hexmachina run: the cloud store did not answer in time\n";
             std::cout << (runJson ? outcomeJson(o) : outcomeLine(o)) << "\n";
             return o.result == "complete" ? kExitOk : kExitIncomplete;
         }

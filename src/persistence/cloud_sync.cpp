@@ -181,6 +181,11 @@ void DataManager::OnKeyValueStoreChanged(int /*reason*/, const std::vector<std::
             store->setInt(cloudArrivalFlagKey(*level), 1);
             store->setString(cloudCopyKey(*level), *copy);
         }
+        // The store will not report these keys again: a parked copy lost to a crash before the
+        // next save would be gone for good, and the next upload would overwrite the newer cloud
+        // copy with the older local record.
+        if (!keys->empty() && !store->save())
+            debugLog("cloud: the received copies could not be written to the store");
     }
     if (GameObject* menu = scene().findWithTag(kTagLevelsMenu))
         scene().send(*menu, "ShowCloudDownload");

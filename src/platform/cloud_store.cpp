@@ -76,6 +76,18 @@ void CloudMirror::requeue(const std::string& key, const std::string& text) {
     pending_.try_emplace(key, text);
 }
 
+void CloudMirror::forget(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+}
+
+void CloudMirror::reset(const std::map<std::string, std::string>& values) {
+    std::lock_guard lock(mutex_);
+    values_.clear();
+    values_.insert(values.begin(), values.end());
+    for (const auto& [key, text] : pending_) values_.insert_or_assign(key, text);
+}
+
 bool CloudMirror::hasPending() const {
     std::lock_guard lock(mutex_);
     return !pending_.empty();

@@ -90,6 +90,10 @@ class CloudMirror {
     std::map<std::string, std::string> takePending();
     // Puts back a write that could not be sent, unless a newer one of that key waits.
     void requeue(const std::string& key, const std::string& text);
+    // Forgets what is known of a key, so that the next write of any text is sent.
+    void forget(const std::string& key);
+    // Replaces what is known with what the store holds now; waiting writes stay waiting.
+    void reset(const std::map<std::string, std::string>& values);
     bool hasPending() const;
 
   private:
