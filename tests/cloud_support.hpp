@@ -15,6 +15,7 @@
 #include "platform/headless/sqlite_cloud.hpp"
 #include "platform/log.hpp"
 #include "platform/memory_settings_store.hpp"
+#include "platform/redis/redis_cloud.hpp"
 #include "scene/game_session.hpp"
 
 namespace hm::test {
@@ -91,6 +92,20 @@ inline Device::CloudFactory sqliteCloud(const std::filesystem::path& file, std::
                                         std::string player = "player") {
     return [=](MainThreadQueue& q) {
         return std::make_unique<SqliteCloudStore>(q, file, player, device, fastPolling());
+    };
+}
+
+inline RedisCloudStore::Options fastRedis() {
+    RedisCloudStore::Options o;
+    o.interval = std::chrono::milliseconds(10);
+    return o;
+}
+
+inline Device::CloudFactory redisCloud(std::string url, std::string device,
+                                       std::string player = "player") {
+    return [=](MainThreadQueue& q) {
+        return std::make_unique<RedisCloudStore>(q, parseRedisUrl(url), player, device,
+                                                 std::nullopt, fastRedis());
     };
 }
 

@@ -6,6 +6,8 @@
 #include "persistence/cloud_download.hpp"
 #include "persistence/progress.hpp"
 #include "platform/message_tap.hpp"
+#include "platform/redis/redis_cloud.hpp"
+#include "redis_server.hpp"
 #include "test_support.hpp"
 
 using namespace hm;
@@ -59,7 +61,7 @@ void PrintTo(const MergeRow& row, std::ostream* os) {
 }
 
 // The table through two instances on each kind of embedded store.
-enum class Backend { Memory, Sqlite };
+enum class Backend { Memory, Sqlite, Redis };
 
 class MergeTable : public testing::TestWithParam<std::tuple<MergeRow, Backend>> {
   protected:
@@ -74,8 +76,10 @@ class MergeTable : public testing::TestWithParam<std::tuple<MergeRow, Backend>> 
 };
 
 std::string mergeCaseName(const testing::TestParamInfo<std::tuple<MergeRow, Backend>>& info) {
-    return std::string(std::get<0>(info.param).name) +
-           (std::get<1>(info.param) == Backend::Memory ? "Memory" : "Sqlite");
+    const Backend b = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) + (b == Backend::Memory   ? "Memory"
+                                                        : b == Backend::Sqlite ? "Sqlite"
+                                                                               : "Redis");
 }
 
 }  // namespace
@@ -115,7 +119,8 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Cloud, MergeTable,
                          testing::Combine(testing::ValuesIn(kMergeTable),
-                                          testing::Values(Backend::Memory, Backend::Sqlite)),
+                                          testing::Values(Backend::Memory, Backend::Sqlite,
+                                                          Backend::Redis)),
                          mergeCaseName);
 
 TEST(CloudMerge, TheCloudCopyWithTheHigherScoreIsKeptUnchanged) {
@@ -212,6 +217,7 @@ TEST(CloudSync, SavingALevelUploadsItAndTheOtherInstanceParksItWhileItsMenuShows
     EXPECT_EQ(menuHeard, std::vector<std::string>{"ShowCloudDownload"});
     EXPECT_EQ(b.flag(12), 1);
     EXPECT_EQ(b.store.getString(cloudCopyKey(12), ""), a.record(12));
+    EXPECT_FALSE(b.store.hasUnsaved()) << "a parked copy survives a crash";
     EXPECT_EQ(a.flag(12), 0) << "a device is not told of its own writes";
 }
 
