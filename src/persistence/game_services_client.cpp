@@ -1,6 +1,7 @@
 // The data manager's side of sign-in and the leaderboard.
 #include "persistence/game_services_client.hpp"
 
+#include "board/board_names.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/leaderboard_window.hpp"
 #include "platform/component_ref.hpp"
@@ -74,6 +75,15 @@ void DataManager::SendScore() {
 
 void DataManager::ShowLeaderboard() {
     ShowLeaderboardUIWithGlobalID(m_curLeaderboardGID);
+}
+
+bool reportGrownTotal(World& world, int total) {
+    int& last = DataManager::lastScore(world);
+    if (last >= total) return false;
+    last = total;
+    if (GameObject* dm = world.scene().findWithTag(board::kTagDataManager))
+        world.scene().send(*dm, "SendScore");
+    return true;
 }
 
 std::string leaderboardLine(int rank, const std::string& player, long long score, bool own) {
