@@ -15,7 +15,7 @@ using namespace hm;
 void BM_RunLevelAllKinds(benchmark::State& state) {
     const auto file = std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR).parent_path() / "tests" /
                       "levels" / "all_kinds.json";
-    const LevelDescription level = loadLevelFile(file);
+    const LevelDescription level = loadLevelFile(file).value();
     GameSession session;
     long long frames = 0;
     for (auto _ : state) {

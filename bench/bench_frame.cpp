@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "modules/run_state.hpp"
+#include "board/run_state.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 
@@ -33,7 +33,7 @@ using namespace hm;
 
 void BM_SteadyFrame(benchmark::State& state) {
     GameSession session;
-    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 47));
+    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 47)).value();
     session.openLevel(level, level.solutions.front().text);
     session.step();
     session.send("Play");

@@ -25,7 +25,8 @@ fs::path benchDir(const char* name) {
 void BM_SqliteSave(benchmark::State& state) {
     const fs::path dir = benchDir("save");
     {
-        hm::SqliteSettingsStore store(dir / hm::SqliteSettingsStore::kFileName);
+        const auto storeHandle = hm::SqliteSettingsStore::open(dir / hm::SqliteSettingsStore::kFileName).value();
+        hm::SqliteSettingsStore& store = *storeHandle;
         hm::ensureFirstStartRecords(store);
         const std::array<std::string, 3> slots{
             "PushPull;0;1;True;1;6;10.59*Mover;60;2;False;3;4.62;9.8*Rotator;120;3;True;1;7.38;"
@@ -41,7 +42,7 @@ void BM_SqliteSave(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteSave)->Unit(benchmark::kMicrosecond);
 
-// The first start on a new device: 121 records and 121 flags in one transaction.
+// The first start on a new device: a record and a flag per level in one transaction.
 void BM_FirstStart(benchmark::State& state) {
     const fs::path dir = benchDir("first-start");
     const fs::path file = dir / hm::SqliteSettingsStore::kFileName;
@@ -49,7 +50,8 @@ void BM_FirstStart(benchmark::State& state) {
         state.PauseTiming();
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
         state.ResumeTiming();
-        hm::SqliteSettingsStore store(file);
+        const auto storeHandle = hm::SqliteSettingsStore::open(file).value();
+        hm::SqliteSettingsStore& store = *storeHandle;
         benchmark::DoNotOptimize(hm::ensureFirstStartRecords(store));
     }
     fs::remove_all(dir);

@@ -26,7 +26,7 @@ constexpr Case kCases[] = {
 void BM_RunLevel(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
     GameSession session;
-    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), c.level));
+    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), c.level)).value();
     long long frames = 0;
     for (auto _ : state) {
         const RunOutcome o = runLevel(session, level, c.solution);

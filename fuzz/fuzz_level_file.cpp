@@ -1,4 +1,4 @@
-// Level files are written by people: any bytes must give a level or a LevelFileError, and a
+// Level files are written by people: any bytes must give a level or a reason, and a
 // level that loads must build a board and survive a few frames of a run.
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +10,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    hm::LevelDescription level;
-    try {
-        level = hm::parseLevelFile(text, "fuzz.json");
-    } catch (const hm::LevelFileError&) {
+    // Anything thrown out of the parser crashes the target: bad bytes must come back as a
+    // Failure, and a Failure must say why.
+    const hm::Expected<hm::LevelDescription> level = hm::parseLevelFile(text, "fuzz.json");
+    if (!level) {
+        if (level.error().empty()) __builtin_trap();
         return 0;
     }
     static hm::GameSession session;
-    hm::runLevel(session, level, level.solutions.front().text, hm::RunSpeed::Fast, 2.0);
+    hm::runLevel(session, *level, level->solutions.front().text, hm::RunSpeed::Fast, 2.0);
     return 0;
 }

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     {
-        hm::SqliteSettingsStore store(file);
+        const auto storeHandle = hm::SqliteSettingsStore::open(file).value();
+        hm::SqliteSettingsStore& store = *storeHandle;
         for (const char* key : {"Level-1", "Level-14", "L-1", "currentSoundVolume"}) {
             (void)store.hasKey(key);
             (void)store.getInt(key);

@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 
+./scripts/layers.sh
 BUILD_DIR=build CMAKE_ARGS="-DHEXMACHINA_WERROR=ON" ./scripts/setup.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 ./build/hexmachina verify
+./scripts/check_links.sh build/hexmachina-tests build/hexmachina-bench
 
 BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DHEXMACHINA_WERROR=ON -DHEXMACHINA_SANITIZE=ON -DHEXMACHINA_BENCH=OFF" \
   ./scripts/setup.sh
@@ -17,6 +19,7 @@ BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DHEXMACHINA_WERROR=ON -DHEXMA
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ] && command -v clang++ > /dev/null; then
   BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo \
     CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DHEXMACHINA_FUZZ=ON -DHEXMACHINA_BENCH=OFF" ./scripts/setup.sh
+  ./scripts/check_links.sh build-fuzz/fuzz_*
   for f in build-fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     corpus="$(mktemp -d)"

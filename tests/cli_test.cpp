@@ -1,32 +1,41 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "persistence/level_record.hpp"
+#include "platform/game_config.hpp"
+#include "platform/sqlite_settings_store.hpp"
 
 using nlohmann::json;
 
 namespace {
 
 constexpr const char* kLevel20Fixed =
-    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
+    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14."
+    "57";
 constexpr const char* kLevel20AllBothPhases =
-    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;1;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
+    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;1;4.62;14.57*PushPull;120;3;True;1;7.38;14."
+    "57";
 
 struct Ran {
     int exitCode = -1;
     std::string out;  // standard output, or standard error when asked for
 };
 
-// Runs the game's program with the source tree's data; arguments are passed through the shell.
-Ran hexmachina(const std::string& args, bool captureStderr = false) {
-    const std::string cmd = std::string("'") + HEXMACHINA_BINARY + "' --data '" + HEXMACHINA_SOURCE_DATA_DIR + "' " +
+// Runs the game's program with a data folder; arguments are passed through the shell.
+Ran hexmachinaWith(const std::string& dataDir, const std::string& args,
+                   bool captureStderr = false) {
+    const std::string cmd = std::string("'") + HEXMACHINA_BINARY + "' --data '" + dataDir + "' " +
                             args + (captureStderr ? " 2>&1 >/dev/null" : " 2>/dev/null");
     Ran r;
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -37,6 +46,11 @@ Ran hexmachina(const std::string& args, bool captureStderr = false) {
     const int status = pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The same with the source tree's data.
+Ran hexmachina(const std::string& args, bool captureStderr = false) {
+    return hexmachinaWith(HEXMACHINA_SOURCE_DATA_DIR, args, captureStderr);
 }
 
 json outcome(const Ran& r) {
@@ -59,7 +73,8 @@ TEST(Cli, RunReportsACompletedLevelWithItsScore) {
 }
 
 TEST(Cli, RunThatNeverCompletesTimesOutFeedingOneCollector) {
-    const Ran r = hexmachina(std::string("run 20 --json --max-seconds 60 --solution '") + kLevel20AllBothPhases + "'");
+    const Ran r = hexmachina(std::string("run 20 --json --max-seconds 60 --solution '") +
+                             kLevel20AllBothPhases + "'");
     EXPECT_EQ(r.exitCode, 1);
     const json j = outcome(r);
     EXPECT_EQ(j["result"], "timeout");
@@ -85,7 +100,8 @@ TEST(Cli, RunOfABuiltInCollisionNamesBothBlocksAndTheFrame) {
 }
 
 TEST(Cli, RunSkipsAMalformedEntryCountsItAndRunsTheRest) {
-    const Ran r = hexmachina(std::string("run 20 --json --solution '") + kLevel20Fixed + "*PushPull;0;9'");
+    const Ran r =
+        hexmachina(std::string("run 20 --json --solution '") + kLevel20Fixed + "*PushPull;0;9'");
     EXPECT_EQ(r.exitCode, 0);
     const json j = outcome(r);
     EXPECT_EQ(j["skipped"], 1);
@@ -118,5 +134,250 @@ TEST(Cli, VerifyPassesEveryLevelsReferenceSolutions) {
     const Ran r = hexmachina("verify");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
-    for (const char* level : {"14 ", "20 ", "47 "}) EXPECT_NE(r.out.find(std::string("\n") + level), std::string::npos);
+    for (const char* level : {"14 ", "20 ", "47 "})
+        EXPECT_NE(r.out.find(std::string("\n") + level), std::string::npos);
+}
+
+// ---- the designer's commands and verify ----
+
+namespace {
+
+// A folder of its own for one test, removed afterwards.
+struct ScratchDir {
+    std::filesystem::path path;
+    explicit ScratchDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() /
+               ("hm_" + name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name, const std::string& text) const {
+        const auto p = path / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+};
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A sound test level written as level n, with its reference solution's score changed when asked.
+std::string testLevel(int n, std::optional<int> score = std::nullopt) {
+    json j = json::parse(slurp(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight.json"));
+    j["level"] = n;
+    if (score) j["solutions"][0]["score"] = *score;
+    return j.dump(2);
+}
+
+// A data folder holding the game's settings and the given level files.
+void makeDataDir(const ScratchDir& dir, const std::vector<std::pair<int, std::string>>& levels) {
+    dir.file("settings.json",
+             slurp(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json"));
+    for (const auto& [n, text] : levels) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/level-%03d.json", n);
+        dir.file(name, text);
+    }
+}
+
+std::string lastLine(const std::string& out) {
+    std::string s = out;
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s.substr(s.rfind('\n') + 1);
+}
+
+}  // namespace
+
+TEST(Cli, DesignCheckExitCodesTellSoundFromWrongFromUnreadable) {
+    const ScratchDir dir("check");
+    const std::string good =
+        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight.json").string();
+    const std::string wrongRule =
+        dir.file("tutorial.json", testLevel(7).replace(1, 0, "\"tutorial\": \"phase\",\n"));
+    const std::string wrongScore = dir.file("score.json", testLevel(8, 3));
+    const std::string notJson = dir.file("broken.json", "{ \"level\": ");
+    const std::string missing = (dir.path / "missing.json").string();
+    struct Case {
+        std::vector<std::string> files;
+        int exit;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{{good}, 0, "all sound"}, Case{{good, wrongRule}, 1, "is not a known tutorial"},
+          Case{{wrongScore}, 1, "FAILED (expected complete, score 3)"},
+          Case{{notJson}, 2, "not a JSON file"}, Case{{good, missing}, 2, "cannot read the file"},
+          Case{{wrongScore, notJson}, 2, "FAILED"}}) {
+        std::string args = "design check";
+        for (const auto& f : c.files) args += " '" + f + "'";
+        SCOPED_TRACE(args);
+        const Ran r = hexmachina(args);
+        EXPECT_EQ(r.exitCode, c.exit) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.rfind("level  title", 0), 0u) << "the table comes first";
+    }
+    EXPECT_EQ(hexmachina("design check", true).exitCode, 2) << "no file is bad usage";
+}
+
+TEST(Cli, VerifyPrintsLevelOrderAndASummaryOfEveryLevelFile) {
+    int files = 0, solutions = 0;
+    std::vector<int> expectedOrder;
+    for (int n = 1; n <= 121; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/level-%03d.json", n);
+        const auto p = std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / name;
+        if (!std::filesystem::exists(p)) continue;
+        ++files;
+        const int count = static_cast<int>(json::parse(slurp(p))["solutions"].size());
+        solutions += count;
+        for (int i = 0; i < count; ++i) expectedOrder.push_back(n);
+    }
+    const Ran r = hexmachina("verify");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const std::string summary = lastLine(r.out);
+    const std::string prefix = std::to_string(files) + " levels, " + std::to_string(solutions) +
+                               " solutions, 0 failures, ";
+    EXPECT_EQ(summary.rfind(prefix, 0), 0u) << summary;
+    EXPECT_NE(summary.find(" s wall time"), std::string::npos) << summary;
+    // Rows in level order whatever order the runs finished in.
+    std::istringstream rows(r.out);
+    std::string line;
+    std::getline(rows, line);  // header
+    std::vector<int> order;
+    while (std::getline(rows, line) && line != summary) order.push_back(std::stoi(line));
+    EXPECT_EQ(order, expectedOrder);
+}
+
+TEST(Cli, VerifyFailsWhenAReferenceDoesNotDoWhatItSays) {
+    const ScratchDir dir("verify");
+    makeDataDir(dir, {{5, testLevel(5)}, {6, testLevel(6, 1)}});
+    const Ran r = hexmachinaWith(dir.path.string(), "verify");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_EQ(lastLine(r.out).rfind("2 levels, 2 solutions, 1 failures, ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("FAILED (expected complete, score 1)"), std::string::npos) << r.out;
+    EXPECT_EQ(hexmachinaWith(dir.path.string(), "verify 5").exitCode, 0);
+    EXPECT_EQ(hexmachinaWith(dir.path.string(), "verify 5 --threads 1").exitCode, 0);
+}
+
+TEST(Cli, DesignNewDraftsTheSameBoardForASeedAndCheckCallsItUnsolved) {
+    const ScratchDir dir("new");
+    const std::string out = (dir.path / "draft.json").string();
+    EXPECT_EQ(hexmachina("design new --seed 7 --level 9 --out '" + out + "'").exitCode, 0);
+    const Ran again = hexmachina("design new --seed 7 --level 9");
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, slurp(out)) << "the same seed drafts the same file";
+    EXPECT_NE(hexmachina("design new --seed 8 --level 9").out, again.out);
+    EXPECT_EQ(hexmachina("design new --seed 7 --out '" + out + "'").exitCode, 2)
+        << "an existing file is kept";
+    EXPECT_EQ(hexmachina("design new --seed 7 --force --out '" + out + "'").exitCode, 0);
+
+    const Ran check = hexmachina("design check '" + out + "'");
+    EXPECT_EQ(check.exitCode, 1) << check.out;
+    EXPECT_NE(check.out.find("unsolved: no reference solution completes the level"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("timeout ok"), std::string::npos)
+        << "the draft's one claim holds: " << check.out;
+    for (const char* bad : {"design new", "design new --seed -1", "design new --seed 1 --cells 2",
+                            "design new --seed 1 --cells 64", "design new --seed 1 --level 0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(hexmachina(bad, true).exitCode, 2);
+    }
+}
+
+TEST(Cli, DesignSheetDrawsOneBoardForEveryLevelFile) {
+    const ScratchDir dir("sheet");
+    makeDataDir(dir,
+                {{5, testLevel(5)}, {6, testLevel(6)}, {9, testLevel(9)}, {11, testLevel(11)}});
+    const std::string png = (dir.path / "sheet.png").string();
+    const Ran r = hexmachinaWith(
+        dir.path.string(), "design sheet --columns 3 --solutions --markers --out '" + png + "'");
+    ASSERT_EQ(r.exitCode, 0);
+    const std::string bytes = slurp(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) |
+               static_cast<unsigned char>(bytes[at + 3]);
+    };
+    // Four boards in rows of three: three tiles across, two rows down (tile, caption and gaps).
+    EXPECT_EQ(be32(16), 3u * (180 + 8) + 8);
+    EXPECT_EQ(be32(20), 2u * (243 + 40 + 8) + 8);
+    const ScratchDir empty("sheet_empty");
+    makeDataDir(empty, {});
+    EXPECT_EQ(
+        hexmachinaWith(empty.path.string(), "design sheet --out '" + png + "'", true).exitCode, 2);
+}
+
+// A new player solves the levels in order with their reference solutions, saving each run as
+// the game does, and must find every level open when its turn comes; at the end the verified
+// total is the sum of the reference scores. Levels that have no file yet are stood in for by a
+// verified record with score 0, so the unlock counts of the levels that do exist are still put
+// to the test; once every level has its file, no stand-in is left.
+TEST(Cli, AFreshProfileReachesTheLastLevelBySolvingInOrder) {
+    const ScratchDir profile("progress");
+    const std::string prof = " --profile '" + profile.path.string() + "'";
+    const auto data = std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR);
+    const hm::IntegrityKey key = hm::loadGameConfig(data / "settings.json").value().integrityKey();
+    auto progress = [&] {
+        const Ran r = hexmachina("progress --json" + prof);
+        EXPECT_EQ(r.exitCode, 0);
+        return outcome(r);
+    };
+    int expectedTotal = 0, standIns = 0, highest = 0;
+    for (int n = 1; n <= 121; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/level-%03d.json", n);
+        const auto file = data / name;
+        if (!std::filesystem::exists(file)) {
+            auto opened = hm::SqliteSettingsStore::open(profile.path / hm::SqliteSettingsStore::kFileName);
+            ASSERT_TRUE(opened) << opened.error();
+            hm::SqliteSettingsStore& store = **opened;
+            hm::LevelRecord record;
+            record.best = 0;
+            store.setString(hm::levelRecordKey(n), hm::formatLevelRecord(record, n, key));
+            ASSERT_TRUE(store.save());
+            ++standIns;
+            continue;
+        }
+        SCOPED_TRACE("level " + std::to_string(n));
+        const json level = json::parse(slurp(file));
+        const int unlock = level.value("unlock", 0);
+        EXPECT_LT(unlock, n) << "a level can only count on the levels below it";
+        // The best completing reference, as a player who knows it would save it.
+        std::string best;
+        int bestScore = -1;
+        for (const auto& s : level["solutions"])
+            if (s.value("expect", "complete") == "complete" && s.value("score", -1) > bestScore) {
+                bestScore = s["score"];
+                best = s["text"];
+            }
+        ASSERT_GE(bestScore, 0) << "every level has a completing reference solution with its score";
+        const json before = progress();
+        EXPECT_EQ(before["solved"], n - 1);
+        EXPECT_TRUE(before["levels"][n - 1]["open"].get<bool>())
+            << "needs " << unlock << " solved, has " << before["solved"];
+        const Ran run =
+            hexmachina("run " + std::to_string(n) + " --save --solution '" + best + "'" + prof);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        expectedTotal += bestScore;
+        highest = n;
+        const json after = progress();
+        EXPECT_EQ(after["levels"][n - 1]["best"], bestScore);
+        EXPECT_TRUE(after["levels"][n - 1]["verified"].get<bool>());
+    }
+    ASSERT_GT(highest, 0) << "no level files at all";
+    const json end = progress();
+    EXPECT_EQ(end["solved"], 121);
+    EXPECT_EQ(end["total"], expectedTotal);
+    RecordProperty("stand_ins", standIns);
+    if (standIns)
+        std::printf("[ note ] %d levels have no file yet and were stood in for\n", standIns);
 }

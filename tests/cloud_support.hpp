@@ -22,6 +22,7 @@ namespace hm::test {
 
 inline IntegrityKey cloudTestKey() {
     return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json")
+        .value()
         .integrityKey();
 }
 

@@ -24,12 +24,12 @@ constexpr const char* kLevel20Fixed =
     "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
 
 IntegrityKey key() {
-    return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json").integrityKey();
+    return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json").value().integrityKey();
 }
 
 std::vector<std::string> allRecords(const SettingsStore& store) {
     std::vector<std::string> out;
-    for (int n = 1; n <= 121; ++n) {
+    for (int n = 1; n <= kLevelCount; ++n) {
         out.push_back(store.getString(levelRecordKey(n), "<missing>"));
         out.push_back(std::to_string(store.getInt(cloudArrivalFlagKey(n), -1)));
     }
@@ -50,7 +50,7 @@ TEST(Records, FirstStartWritesEveryRecordOnceAndASecondStartChangesNothing) {
     started(store);
     EXPECT_FALSE(store.hasUnsaved()) << "the first start is written to the device";
     const auto first = allRecords(store);
-    for (int n = 1; n <= 121; ++n) {
+    for (int n = 1; n <= kLevelCount; ++n) {
         EXPECT_EQ(store.getString(levelRecordKey(n), ""), builtInRecord(n)) << "level " << n;
         EXPECT_EQ(store.getInt(cloudArrivalFlagKey(n), -1), 0);
     }
@@ -68,11 +68,11 @@ TEST(Records, FirstStartWritesEveryRecordOnceAndASecondStartChangesNothing) {
 TEST(Records, CompletingLevel20StoresAVerifiedBestAndTamperingUnverifiesIt) {
     MemorySettingsStore store;
     auto session = started(store);
-    const LevelDescription level = loadLevelFile(levelFilePath(session->dataDir(), 20));
+    const LevelDescription level = loadLevelFile(levelFilePath(session->dataDir(), 20)).value();
     const RunOutcome o = runLevel(*session, level, kLevel20Fixed);
     ASSERT_EQ(o.result, "complete");
     session->dataManager().SaveLevel(*o.score);
-    std::vector<int> unlock(121, 0);
+    std::vector<int> unlock(kLevelCount, 0);
     Progress p = evaluateProgress(store, key(), unlock);
     EXPECT_EQ(p.levels[19].best, 7);
     EXPECT_TRUE(p.levels[19].verified);
@@ -163,7 +163,7 @@ TEST(Records, CommandLineSavesAndReportsProgress) {
     auto [prc, progress] = sh("progress --json");
     ASSERT_EQ(prc, 0) << progress;
     const auto j = nlohmann::json::parse(progress);
-    ASSERT_EQ(j["levels"].size(), 121u);
+    ASSERT_EQ(j["levels"].size(), static_cast<std::size_t>(kLevelCount));
     EXPECT_EQ(j["levels"][19]["best"], 7);
     EXPECT_EQ(j["levels"][19]["verified"], true);
     EXPECT_EQ(j["levels"][19]["open"], true);

@@ -33,7 +33,7 @@ class GameConfigTest : public ::testing::Test {
 
 TEST_F(GameConfigTest, ShippedSettingsLoad) {
     const GameConfig config =
-        loadGameConfig(fs::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json");
+        loadGameConfig(fs::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json").value();
     EXPECT_EQ(config.integrityFirst.size(), 11u);
     EXPECT_EQ(config.integritySecond.size(), 12u);
     EXPECT_EQ(config.integrityKey().first, config.integrityFirst);
@@ -46,7 +46,7 @@ TEST_F(GameConfigTest, ShippedSettingsLoad) {
 
 TEST_F(GameConfigTest, OptionalKeysDefaultAndGivenOnesWin) {
     GameConfig config = loadGameConfig(
-        write(R"({"integrityFirst": "abcdefghijk", "integritySecond": "ABCDEFGHIJKL"})"));
+        write(R"({"integrityFirst": "abcdefghijk", "integritySecond": "ABCDEFGHIJKL"})")).value();
     EXPECT_EQ(config.integrityFirst, "abcdefghijk");
     EXPECT_EQ(config.integritySecond, "ABCDEFGHIJKL");
     EXPECT_EQ(config.publisherName, "Hexmachina Games");
@@ -55,7 +55,7 @@ TEST_F(GameConfigTest, OptionalKeysDefaultAndGivenOnesWin) {
     EXPECT_EQ(config.font, "");
 
     config = loadGameConfig(write(R"({"integrityFirst": "abcdefghijk",
-        "integritySecond": "ABCDEFGHIJKL", "font": "/usr/share/fonts/x.ttf", "appId": "a.b"})"));
+        "integritySecond": "ABCDEFGHIJKL", "font": "/usr/share/fonts/x.ttf", "appId": "a.b"})")).value();
     EXPECT_EQ(config.font, "/usr/share/fonts/x.ttf");
     EXPECT_EQ(config.appId, "a.b");
 }
@@ -85,20 +85,19 @@ TEST_F(GameConfigTest, BadFilesGiveAOneLineReasonNamingFileAndProblem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const fs::path file = write(c.text);
-        try {
-            loadGameConfig(file);
-            ADD_FAILURE() << "loaded";
-        } catch (const std::runtime_error& error) {
-            const std::string message = error.what();
-            EXPECT_TRUE(message.starts_with(file.string() + ": ")) << message;
-            EXPECT_NE(message.find(c.problem), std::string::npos) << message;
-            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-        }
+        const Expected<GameConfig> config = loadGameConfig(file);
+        ASSERT_FALSE(config) << "loaded";
+        const std::string& message = config.error();
+        EXPECT_TRUE(message.starts_with(file.string() + ": ")) << message;
+        EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
 }
 
 TEST_F(GameConfigTest, MissingFileIsAnError) {
-    EXPECT_THROW(loadGameConfig(dir_ / "nowhere.json"), std::runtime_error);
+    const Expected<GameConfig> config = loadGameConfig(dir_ / "nowhere.json");
+    ASSERT_FALSE(config);
+    EXPECT_EQ(config.error(), (dir_ / "nowhere.json").string() + ": cannot be read");
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST(LevelFile, ATutorialBoardGivesItsAnchorsAreaAndHints) {
                                                                "  \"tutorialArea\": [[2, 5]],\n"
                                                                "  \"hints\": {\"placePP1\": [2, 5], \"tapPlay\": \"Play1_icon\", "
                                                                "\"tapPP\": [2, 6]}"}}),
-                                              "f_tutorial.json");
+                                              "f_tutorial.json")
+                                   .value();
     EXPECT_EQ(d.tutorial, "Tutorial2a");
     ASSERT_EQ(d.anchors.size(), 2u);
     EXPECT_EQ(d.anchors[0].number, 1);
@@ -199,7 +200,7 @@ TEST(LevelFile, ATutorialBoardGivesItsAnchorsAreaAndHints) {
 }
 
 TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
-    const LevelDescription d = parseLevelFile(levelText({}), "f_base.json");
+    const LevelDescription d = parseLevelFile(levelText({}), "f_base.json").value();
     EXPECT_EQ(d.unlock, 0);
     EXPECT_TRUE(d.blocked.empty());
     EXPECT_TRUE(d.tips.empty());
@@ -215,15 +216,12 @@ TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
 TEST_P(BrokenLevelFile, IsRefusedWithTheFileTheLineAndTheProblem) {
     const Broken& b = GetParam();
     const auto path = writeTemp(std::string("f_broken_") + b.name + ".json", levelText(b.edits));
-    try {
-        loadLevelFile(path);
-        FAIL() << "accepted";
-    } catch (const LevelFileError& e) {
-        const std::string msg = e.what();
-        EXPECT_EQ(msg.rfind(path.string() + ":" + std::to_string(b.line) + ": ", 0), 0u) << msg;
-        EXPECT_NE(msg.find(b.problem), std::string::npos) << msg;
-        EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
-    }
+    const Expected<LevelDescription> loaded = loadLevelFile(path);
+    ASSERT_FALSE(loaded) << "accepted";
+    const std::string& msg = loaded.error();
+    EXPECT_EQ(msg.rfind(path.string() + ":" + std::to_string(b.line) + ": ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(b.problem), std::string::npos) << msg;
+    EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line";
     std::filesystem::remove(path);
 }
 
@@ -232,10 +230,7 @@ INSTANTIATE_TEST_SUITE_P(LevelFile, BrokenLevelFile, ::testing::ValuesIn(brokenF
 
 TEST(LevelFile, AMissingFileIsNamed) {
     const std::filesystem::path path = "/nonexistent/f_missing.json";
-    try {
-        loadLevelFile(path);
-        FAIL() << "a missing file loaded";
-    } catch (const LevelFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(path.string() + ":1: ", 0), 0u) << e.what();
-    }
+    const Expected<LevelDescription> loaded = loadLevelFile(path);
+    ASSERT_FALSE(loaded) << "a missing file loaded";
+    EXPECT_EQ(loaded.error().rfind(path.string() + ":1: ", 0), 0u) << loaded.error();
 }

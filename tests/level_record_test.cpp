@@ -72,7 +72,7 @@ TEST(LevelRecordFormatTest, RoundTripsScoredAndUnscoredRecords) {
 }
 
 TEST(LevelRecordFormatTest, BuiltInRecordsParseCleanlyAndFormatBackUnchanged) {
-    for (int level : {14, 20, 47, 1, 121}) {
+    for (int level : {14, 20, 47, 1, kLevelCount}) {
         const ParsedRecord parsed = parseLevelRecord(builtInRecord(level));
         EXPECT_TRUE(parsed.clean) << level << ": " << parsed.problem;
         EXPECT_EQ(formatLevelRecord(parsed.record, level, kKey), builtInRecord(level)) << level;
@@ -291,7 +291,7 @@ TEST(UpdatedRecordTest, FixedLevelsDropTheArrangements) {
                   "8" + builtInTail(level) + signedTail(8, level))
             << level;
     }
-    for (int level : {3, 5, 7, 13, 21, 26, 28, 46, 48, 121}) {
+    for (int level : {3, 5, 7, 13, 21, 26, 28, 46, 48, kLevelCount}) {
         EXPECT_FALSE(isFixedLevel(level)) << level;
         EXPECT_EQ(updatedRecord(kEmptyRecord, slots, 1, 6, level, kKey),
                   "6+" + slots[0] + "+E+E+6+99+99" + signedTail(6, level))

@@ -26,7 +26,7 @@ std::vector<SolutionCase> everyReferenceSolution() {
             if (e.path().extension() == ".json") files.push_back(e.path());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) {
-            const LevelDescription d = loadLevelFile(f);
+            const LevelDescription d = loadLevelFile(f).value();
             for (std::size_t i = 0; i < d.solutions.size(); ++i) {
                 std::string label = f.stem().string() + "_" + std::to_string(i);
                 for (char& c : label)
@@ -45,7 +45,7 @@ class ReferenceSolutions : public ::testing::TestWithParam<SolutionCase> {};
 // Every level proves itself: each of its solutions ends as the file says, with the score it
 // names, both at play speed and in fast play.
 TEST_P(ReferenceSolutions, EndAsTheLevelFileSays) {
-    const LevelDescription level = loadLevelFile(GetParam().file);
+    const LevelDescription level = loadLevelFile(GetParam().file).value();
     const ReferenceSolution& sol = level.solutions[GetParam().index];
     for (RunSpeed speed : {RunSpeed::Play, RunSpeed::Fast}) {
         GameSession session;
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ReferenceSolutions, ::testing::ValuesIn(everyRe
 
 TEST(Level14, StoredOrderCollidesAtTheSecondActivationWithBothBlocksHighlighted) {
     GameSession session;
-    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 14));
+    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 14)).value();
     int activations = 0;
     // Count activations through the step label: it shows the order number of each module
     // the controller turns to.

@@ -151,7 +151,7 @@ TEST(GameMessages, EveryNameSentIsAnsweredButTheListedFew) {
                             std::filesystem::path(HEXMACHINA_TEST_DATA_DIR)}) {
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             if (e.path().extension() != ".json") continue;
-            const LevelDescription level = loadLevelFile(e.path());
+            const LevelDescription level = loadLevelFile(e.path()).value();
             for (const auto& sol : level.solutions) {
                 for (RunSpeed speed : {RunSpeed::Play, RunSpeed::Fast}) {
                     GameSession s({}, &store);

@@ -116,9 +116,9 @@ TEST_F(ProgressTest, UnreadableBestScoreCountsAsNoScore) {
 }
 
 TEST_F(ProgressTest, DownloadIsReadyOnlyWhenAnArrivalFlagIsOne) {
-    store_.setInt(cloudArrivalFlagKey(121), 2);
+    store_.setInt(cloudArrivalFlagKey(kLevelCount), 2);
     EXPECT_FALSE(evaluate().downloadReady);
-    store_.setInt(cloudArrivalFlagKey(121), 1);
+    store_.setInt(cloudArrivalFlagKey(kLevelCount), 1);
     EXPECT_TRUE(evaluate().downloadReady);
 }
 

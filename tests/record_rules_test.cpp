@@ -17,6 +17,7 @@ namespace {
 
 IntegrityKey shippedKey() {
     return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json")
+        .value()
         .integrityKey();
 }
 

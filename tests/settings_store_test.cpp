@@ -187,10 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       StoreKind{"Sqlite",
                                 [](const fs::path& dir) -> std::unique_ptr<SettingsStore> {
-                                    return std::make_unique<SqliteSettingsStore>(
-                                        dir / SqliteSettingsStore::kFileName);
+                                    return SqliteSettingsStore::open(
+                                               dir / SqliteSettingsStore::kFileName)
+                                        .value();
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Opens the store; a store that cannot be had fails the test with its reason.
+std::unique_ptr<SqliteSettingsStore> openStore(const fs::path& file) {
+    return SqliteSettingsStore::open(file).value();
+}
 
 // ---- What survives ----
 
@@ -214,7 +220,8 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
     TempDir dir;
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
     {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         store.setInt("kept", 1);
         store.setInt("deleted later", 1);
         ASSERT_TRUE(store.save());
@@ -223,7 +230,8 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
         store.setString("never saved", "x");
     }
     {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         EXPECT_EQ(store.getInt("kept"), 1);
         EXPECT_EQ(store.getInt("deleted later"), 1);
         EXPECT_FALSE(store.hasKey("never saved"));
@@ -231,7 +239,8 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
         store.setInt("kept", 3);
         ASSERT_TRUE(store.save());
     }
-    SqliteSettingsStore store(file);
+    const auto storeHandle = openStore(file);
+    SqliteSettingsStore& store = *storeHandle;
     EXPECT_EQ(store.getInt("kept"), 3);
     EXPECT_FALSE(store.hasKey("deleted later"));
     EXPECT_EQ(integrityCheck(file), "ok");
@@ -241,8 +250,10 @@ TEST(SqliteSettingsStoreTest, OnlySavedWritesSurviveReopening) {
 TEST(SqliteSettingsStoreTest, SecondInstanceSeesSavedValues) {
     TempDir dir;
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
-    SqliteSettingsStore first(file);
-    SqliteSettingsStore second(file);
+    const auto firstHandle = openStore(file);
+    SqliteSettingsStore& first = *firstHandle;
+    const auto secondHandle = openStore(file);
+    SqliteSettingsStore& second = *secondHandle;
     first.setString("Level-1", "from first");
     EXPECT_FALSE(second.hasKey("Level-1"));
     ASSERT_TRUE(first.save());
@@ -261,7 +272,8 @@ struct UnusableFile {
 
 void makeDamagedStore(const fs::path& file) {
     {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         for (int i = 0; i < 400; ++i) {
             store.setString("key-" + std::to_string(i), std::string(100, 'a' + i % 26));
         }
@@ -282,8 +294,8 @@ TEST_P(UnusableFileTest, IsMovedAsideUnchangedAndAFreshStoreOpens) {
     const std::string original = readFile(file);
 
     LogCapture log;
-    std::optional<SqliteSettingsStore> store;
-    ASSERT_NO_THROW(store.emplace(file));
+    std::unique_ptr<SqliteSettingsStore> store;
+    ASSERT_NO_THROW(store = openStore(file));
 
     const auto aside = filesStartingWith(dir.path(), "settings.sqlite3.corrupt-");
     ASSERT_EQ(aside.size(), 1u) << aside.back();
@@ -300,7 +312,7 @@ TEST_P(UnusableFileTest, IsMovedAsideUnchangedAndAFreshStoreOpens) {
     store->setString("after", "works");
     ASSERT_TRUE(store->save());
     store.reset();
-    EXPECT_EQ(SqliteSettingsStore(file).getString("after"), "works");
+    EXPECT_EQ(openStore(file)->getString("after"), "works");
     EXPECT_EQ(integrityCheck(file), "ok");
 }
 
@@ -323,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         UnusableFile{"UnknownSchemaFormat",
                      [](const fs::path& f) {
-                         { SqliteSettingsStore(f).setInt("x", 1); }
+                         { openStore(f)->setInt("x", 1); }
                          std::string bytes = readFile(f);
                          bytes[47] = 120;  // the header's schema format number
                          writeFile(f, bytes);
@@ -336,19 +348,22 @@ TEST(SqliteSettingsStoreTest, DamagedStoreKeepsTheReadableKeys) {
     const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
     makeDamagedStore(file);
     LogCapture log;
-    SqliteSettingsStore store(file);
+    const auto storeHandle = openStore(file);
+    SqliteSettingsStore& store = *storeHandle;
     int recovered = 0;
     for (int i = 0; i < 400; ++i) recovered += store.hasKey("key-" + std::to_string(i));
     EXPECT_GT(recovered, 0);
     EXPECT_LT(recovered, 400);
 }
 
-TEST(SqliteSettingsStoreTest, UnopenablePlaceThrowsAndMovesNothing) {
+TEST(SqliteSettingsStoreTest, UnopenablePlaceIsReportedAndMovesNothing) {
     TempDir dir;
-    EXPECT_THROW(SqliteSettingsStore(dir.path() / "missing-folder" / "settings.sqlite3"),
-                 std::runtime_error);
+    const fs::path nowhere = dir.path() / "missing-folder" / "settings.sqlite3";
+    const auto missing = SqliteSettingsStore::open(nowhere);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find(nowhere.string()), std::string::npos) << missing.error();
     fs::create_directory(dir.path() / "settings.sqlite3");
-    EXPECT_THROW(SqliteSettingsStore(dir.path() / "settings.sqlite3"), std::runtime_error);
+    EXPECT_FALSE(SqliteSettingsStore::open(dir.path() / "settings.sqlite3"));
     EXPECT_TRUE(fs::is_directory(dir.path() / "settings.sqlite3"));
     EXPECT_TRUE(filesStartingWith(dir.path(), "settings.sqlite3.corrupt").empty());
 }
@@ -385,7 +400,7 @@ TEST(SqliteSettingsStoreTest, ProfileFolderFollowsXdgDataHomeThenHome) {
     EnvOverride homeOverride("HOME", home.c_str());
     for (const Case& c : cases) {
         EnvOverride xdgOverride("XDG_DATA_HOME", c.xdgValue ? c.xdgValue->c_str() : nullptr);
-        EXPECT_EQ(SqliteSettingsStore::defaultProfileDir(), c.expected);
+        EXPECT_EQ(SqliteSettingsStore::defaultProfileDir().value(), c.expected);
         EXPECT_TRUE(fs::is_directory(c.expected));
     }
 }
@@ -402,7 +417,8 @@ std::string batchValue(int key, long long batch) {
 // The child: writes numbered batches for ever and reports each batch once save() returned.
 [[noreturn]] void writeBatches(const fs::path& file, long long firstBatch, int reportFd) {
     try {
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         for (long long batch = firstBatch;; ++batch) {
             for (int key = 1; key <= kBatchKeys; ++key) {
                 store.setString("Level-" + std::to_string(key), batchValue(key, batch));
@@ -459,7 +475,8 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
             continue;
         }
         ASSERT_EQ(integrityCheck(file), "ok");
-        SqliteSettingsStore store(file);
+        const auto storeHandle = openStore(file);
+        SqliteSettingsStore& store = *storeHandle;
         const long long found = store.getInt("Batch", 0);
         // Every reported save is durable; the save under way when the kill came may have made it.
         ASSERT_GE(found, reported);

@@ -167,7 +167,7 @@ TEST(SolutionString, MalformedEntriesAreSkippedAndCountedAndTheRestKept) {
 
 TEST(SolutionString, TheBoardIsWrittenAsItWasOpened) {
     GameSession s;
-    s.openLevel(loadLevelFile(levelFilePath(s.dataDir(), 20)), kLevel20Fixed);
+    s.openLevel(loadLevelFile(levelFilePath(s.dataDir(), 20)).value(), kLevel20Fixed);
     s.step();
     const std::string text = s.dataManager().boardSolutionString();
     EXPECT_EQ(text, kLevel20Fixed);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/board_names.hpp"
+#include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "modules/run_state.hpp"
 #include "persistence/solution_string.hpp"
 #include "platform/world.hpp"
 #include "presentation/sound_manager.hpp"
@@ -19,7 +19,7 @@
 namespace hm::test {
 
 inline LevelDescription levelFromFile(const std::string& name) {
-    return loadLevelFile(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / name);
+    return loadLevelFile(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / name).value();
 }
 
 inline SidePattern sides(std::initializer_list<int> ks) {

@@ -25,7 +25,7 @@ using namespace hm::test;
 namespace {
 
 LevelDescription level(const GameSession& session, int n) {
-    return loadLevelFile(levelFilePath(session.dataDir(), n));
+    return loadLevelFile(levelFilePath(session.dataDir(), n)).value();
 }
 
 // A module the script has the player place: dropped on the cell under a placement hint, then

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/commands.hpp"
+#include "app/subcommand.hpp"
 #include "persistence/cloud_sync.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/game_services_client.hpp"
@@ -53,9 +54,9 @@ std::string deviceName(SettingsStore& settings) {
 
 }  // namespace
 
-void addCloudOptions(CLI::App& app, CloudOptions& options) {
+void addCloudOptions(CLI::App& app, GlobalOptions& options) {
     app.add_option(
-        "--cloud", options.url,
+        "--cloud", options.cloud,
         "Cloud sync: sqlite:PATH, redis://HOST:PORT or off (default: a file beside the progress)");
     app.add_option("--player", options.player,
                    "The player whose cloud records and leaderboard entry are used");
@@ -67,11 +68,13 @@ std::string choosePlayer(const std::string& option, const SettingsStore& setting
     return loginName();
 }
 
-CloudConnection::CloudConnection(const CloudOptions& options, const std::string& configured,
-                                 SettingsStore& settings, const std::filesystem::path& profileDir,
+CloudConnection::CloudConnection(const GlobalOptions& options, SqliteSettingsStore& settings,
                                  GameSession& session)
     : session_(&session) {
-    std::string url = options.url.empty() ? configured : options.url;
+    const std::filesystem::path profileDir = settings.file().parent_path();
+    const std::string configured =
+        loadGameConfig(session.dataDir() / "settings.json").value().cloudBackend;
+    std::string url = options.cloud.empty() ? configured : options.cloud;
     if (url.empty() || url == "local")
         url = "sqlite:" + (profileDir / SqliteCloudStore::kFileName).string();
     if (url == "off") return;
@@ -122,37 +125,25 @@ bool CloudConnection::settle() {
     return ok;
 }
 
-CloudCommand addCloudCommand(CLI::App& app) {
-    CloudCommand c;
-    c.command =
-        app.add_subcommand("cloud", "See and repair the cloud copy of the player's records");
-    c.status = c.command->add_subcommand(
-        "status", "List the levels whose cloud copy differs or waits to be merged");
-    c.push = c.command->add_subcommand("push", "Upload every record the player has changed");
-    c.pull = c.command->add_subcommand(
-        "pull", "Receive the waiting cloud copies and merge them, as the download does");
-    c.command->require_subcommand(1, 1);
-    return c;
-}
+namespace {
 
-int runCloudCommand(const CloudCommand& command, const CloudOptions& options,
-                    const std::string& dataDir, const std::string& profileDir) {
-    auto settings = openProfileStore(profileDir);
-    const std::filesystem::path profile = settings->file().parent_path();
-    const auto data = findDataDir(dataDir);
-    const GameConfig config = loadGameConfig(data / "settings.json");
-    GameSession session(data, settings.get());
-    CloudConnection connection(options, config.cloudBackend, *settings, profile, session);
+enum class CloudAction { Status, Push, Pull };
+
+int runCloudCommand(CloudAction action, const GlobalOptions& global) {
+    std::unique_ptr<SqliteSettingsStore> settings =
+        SqliteSettingsStore::openProfile(global.profileDir).value();
+    GameSession session(findDataDir(global.dataDir), settings.get());
+    CloudConnection connection(global, *settings, session);
     if (!connection.enabled()) {
         std::cerr << "hexmachina cloud: cloud sync is off\n";
-        return 2;
+        return kExitBad;
     }
     session.step();  // the data manager's first frame: records, then the cloud is initialised
     const bool reached = connection.settle();
     DataManager& dm = session.dataManager();
-    if (*command.push) {
+    if (action == CloudAction::Push) {
         dm.CloudUpload();
-    } else if (*command.pull) {
+    } else if (action == CloudAction::Pull) {
         int waiting = 0;
         for (int n = 1; n <= kLevelCount; ++n)
             waiting += settings->getInt(cloudArrivalFlagKey(n), 0) == 1;
@@ -161,14 +152,14 @@ int runCloudCommand(const CloudCommand& command, const CloudOptions& options,
     }
     const bool sent = connection.settle();
     settings->save();
-    if (*command.status) {
+    if (action == CloudAction::Status) {
         std::cout << "cloud: " << connection.cloud()->describe() << "\n";
         const auto rows = cloudStatus(*settings, *connection.cloud());
+        const auto best = [](const std::string& record) {
+            const ParsedRecord p = parseLevelRecord(record);
+            return p.record.best == kNoScore ? std::string("-") : std::to_string(p.record.best);
+        };
         for (const CloudLevelStatus& row : rows) {
-            const auto best = [](const std::string& record) {
-                const ParsedRecord p = parseLevelRecord(record);
-                return p.record.best == kNoScore ? std::string("-") : std::to_string(p.record.best);
-            };
             std::cout << "level " << row.level << ": local best " << best(row.local)
                       << ", cloud best " << (row.cloud ? best(*row.cloud) : std::string("none"))
                       << (row.waiting ? ", waits to be merged" : "")
@@ -180,9 +171,30 @@ int runCloudCommand(const CloudCommand& command, const CloudOptions& options,
     if (!reached || !sent) {
         std::cerr << "hexmachina cloud: the cloud store did not answer in time ("
                   << connection.cloud()->describe() << ")\n";
-        return 1;
+        return kExitIncomplete;
     }
-    return 0;
+    return kExitOk;
+}
+
+}  // namespace
+
+Subcommand addCloudCommand(CLI::App& app) {
+    CLI::App* cloud =
+        app.add_subcommand("cloud", "See and repair the cloud copy of the player's records");
+    auto action = std::make_shared<CloudAction>(CloudAction::Status);
+    cloud
+        ->add_subcommand("status", "List the levels whose cloud copy differs or waits to be merged")
+        ->callback([action] { *action = CloudAction::Status; });
+    cloud->add_subcommand("push", "Upload every record the player has changed")->callback([action] {
+        *action = CloudAction::Push;
+    });
+    cloud
+        ->add_subcommand("pull",
+                         "Receive the waiting cloud copies and merge them, as the download does")
+        ->callback([action] { *action = CloudAction::Pull; });
+    cloud->require_subcommand(1, 1);
+    return {cloud,
+            [action](const GlobalOptions& global) { return runCloudCommand(*action, global); }};
 }
 
 }  // namespace hm

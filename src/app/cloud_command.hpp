@@ -1,36 +1,30 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "app/subcommand.hpp"
 
 namespace hm {
 
 class GameSession;
 class SettingsStore;
+class SqliteSettingsStore;
 class CloudStore;
 class GameServices;
 
 // The global options that choose the cloud: --cloud URL ("sqlite:PATH", "redis://HOST:PORT",
-// "off"; default: the embedded store beside the player's settings) and --player NAME.
-struct CloudOptions {
-    std::string url;
-    std::string player;
-};
-void addCloudOptions(CLI::App& app, CloudOptions& options);
+// "off"; default: the data folder's setting, whose "local" is the embedded store beside the
+// player's settings) and --player NAME.
+void addCloudOptions(CLI::App& app, GlobalOptions& options);
 
-// What the options chose, for a profile: made once, attached to a session's world before its
-// first frame, and detached again before the session goes.
+// What the options chose, for the session's profile: attached to the session's world before
+// its first frame, and detached again before the session goes.
 class CloudConnection {
   public:
-    // `configured` is the data folder's cloud back end ("local" is the embedded store). Throws
-    // std::runtime_error with a one-line reason for a URL or player name that cannot be used.
-    CloudConnection(const CloudOptions& options, const std::string& configured,
-                    SettingsStore& settings, const std::filesystem::path& profileDir,
+    // Throws std::runtime_error with a one-line reason for a URL or player name that cannot be
+    // used.
+    CloudConnection(const GlobalOptions& options, SqliteSettingsStore& settings,
                     GameSession& session);
     ~CloudConnection();
     CloudConnection(const CloudConnection&) = delete;
@@ -53,16 +47,7 @@ class CloudConnection {
 // The player's name: --player, else the settings store's "playerName", else the login name.
 std::string choosePlayer(const std::string& option, const SettingsStore& settings);
 
-struct CloudCommand {
-    CLI::App* command = nullptr;
-    CLI::App* status = nullptr;
-    CLI::App* push = nullptr;
-    CLI::App* pull = nullptr;
-};
-CloudCommand addCloudCommand(CLI::App& app);
-
-// Runs `cloud status|push|pull`; returns the exit code.
-int runCloudCommand(const CloudCommand& command, const CloudOptions& options,
-                    const std::string& dataDir, const std::string& profileDir);
+// `cloud status|push|pull`.
+Subcommand addCloudCommand(CLI::App& app);
 
 }  // namespace hm

@@ -17,31 +17,17 @@ struct LevelSource {
     std::string dataDir;
 };
 
-// Loads the level; throws LevelFileError with a one-line reason.
-LevelDescription loadLevel(const LevelSource& src);
+// Loads the level, or says in one line why it cannot.
+Expected<LevelDescription> loadLevel(const LevelSource& src);
 
 // The arrangement to run: the text given, a file's first line, or the level's first reference
-// solution. Throws std::runtime_error when a file cannot be read.
-std::string chooseSolution(const LevelDescription& level, const std::optional<std::string>& text,
-                           const std::string& file);
-
-struct VerifyRow {
-    int level = 0;
-    std::string name;
-    std::string expected;
-    std::optional<int> expectedScore;
-    RunOutcome outcome;
-    bool ok = false;
-};
-
-// The player's store: in DIR, or the default profile folder when DIR is empty.
-std::unique_ptr<class SqliteSettingsStore> openProfileStore(const std::string& dir);
+// solution; fails when the file cannot be read.
+Expected<std::string> chooseSolution(const LevelDescription& level,
+                                     const std::optional<std::string>& text,
+                                     const std::string& file);
 
 // The progress table (or JSON): per level the best score, whether it is verified and open,
 // which versions hold an arrangement; then the verified total and the solved count.
 std::string progressReport(const struct Progress& p, const class SettingsStore& store, bool json);
-
-// Runs every reference solution of the level and compares with what the file expects.
-std::vector<VerifyRow> verifyLevel(const LevelDescription& level, const std::string& dataDir);
 
 }  // namespace hm

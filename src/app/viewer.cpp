@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "modules/run_state.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
@@ -43,12 +43,12 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     wo.width = options.width;
     wo.height = options.height;
     wo.title = "Hexmachina - level " + std::to_string(level.level) + (level.title.empty() ? "" : ": " + level.title);
-    std::string error;
-    auto window = SdlWindow::open(wo, &error);
-    if (!window) {
-        std::cerr << "hexmachina: cannot open the game window: " << error << "\n";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
         return 2;
     }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     GameSession session(findDataDir(dataDir));
     session.openLevel(level, solution);

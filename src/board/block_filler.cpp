@@ -4,8 +4,7 @@
 
 #include "board/board_names.hpp"
 #include "board/custom_editor.hpp"
-#include "goals/icons.hpp"
-#include "goals/level_units.hpp"
+#include "board/level_offer.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -27,15 +26,9 @@ void BlockFiller::awake() {
     GameObject* units = scene().findWithTag(board::kTagLevelUnits);
     Icons = icons ? icons->ref() : ObjectRef{};
     LevelUnits = units ? units->ref() : ObjectRef{};
-    if (auto* palette = icons ? icons->get<hm::Icons>() : nullptr) {
-        palette->pus = PushPull;
-        palette->mov = Mover;
-        palette->sw = Switcher;
-        palette->rot = Rotator;
-        palette->sp = Spinner;
-        palette->com = Combiner;
-    }
-    if (auto* counter = units ? units->get<hm::LevelUnits>() : nullptr) counter->LUnits = LUnits;
+    const LevelOffer offer{PushPull, Mover, Switcher, Rotator, Spinner, Combiner, LUnits};
+    for (GameObject* panel : {icons, units})
+        if (auto* view = panel ? panel->get<LevelOfferView>() : nullptr) view->takeOffer(offer);
 
     collectMarkers(board::kTagBlock);
     for (auto r : blocks)

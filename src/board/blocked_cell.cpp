@@ -1,7 +1,7 @@
 #include "board/blocked_cell.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/run_state.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

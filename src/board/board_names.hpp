@@ -14,10 +14,16 @@ inline constexpr int kUnitLayer = 11;     // modules, cargo blocks, the combiner
 inline constexpr int kControlsLayer = 13;
 inline constexpr int kMarkerLayer = 14;   // side markers of cargo blocks
 
-inline constexpr std::uint32_t kGridMask = 1536;  // both cell layers
-inline constexpr std::uint32_t kFreeCellMask = 512;
-inline constexpr std::uint32_t kUnitMask = 2048;
-inline constexpr std::uint32_t kMarkerMask = 16384;
+// Query masks, one bit per layer. Every piece and query names these instead of a number, so a
+// layer moved above moves its mask with it.
+inline constexpr std::uint32_t layerBit(int layer) { return 1u << layer; }
+inline constexpr std::uint32_t kGridMask = layerBit(kGridCellLayer) | layerBit(kUsedGridLayer);  // both cell layers
+inline constexpr std::uint32_t kFreeCellMask = layerBit(kGridCellLayer);
+inline constexpr std::uint32_t kUnitMask = layerBit(kUnitLayer);
+inline constexpr std::uint32_t kControlsMask = layerBit(kControlsLayer);  // the buttons
+inline constexpr std::uint32_t kMarkerMask = layerBit(kMarkerLayer);
+// The level files and saved arrangements were made against these values.
+static_assert(kGridMask == 1536 && kUnitMask == 2048 && kControlsMask == 8192);
 
 inline constexpr const char* kTagLevel = "Level";
 inline constexpr const char* kTagGridGizmo = "GridGizmo";

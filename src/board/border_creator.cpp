@@ -1,7 +1,7 @@
 #include "board/border_creator.hpp"
 #include "board/cell_state.hpp"
 
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

@@ -10,7 +10,7 @@ namespace hm {
 // Sits on every design marker of a level template: what the position holds and, for a
 // generator or collector, its side pattern.
 class CustomEditor : public Behaviour {
-public:
+  public:
     bool grid = true, block = false, collector = false, generator = false;
     int c = 1;  // 1 cell, 2 blocked cell, 3 collector, 4 generator
     std::string gizmo = "gridGizmo.png";
@@ -19,13 +19,18 @@ public:
     SidePattern tempStorage{};
     int CollectorCounter = 0;
 
+    // Also at creation: the board builder reads the markers while the template is still being
+    // created, before any frame has run.
     void awake() override { apply(); }
     void update() override { apply(); }
-    // Tags the marker after its kind and mirrors the pattern into tempStorage.
-    void apply();
+    // Copying fields changes nothing while nobody edits them.
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
+    void endQuiet() override { apply(); }
 
-private:
-    int applied_ = 0;
+    // The per-frame rule. A kind from 1 to 4 gives the marker that kind's tag and names and
+    // clears the check boxes; any other kind leaves them as they are. The pattern is mirrored
+    // into tempStorage in every case.
+    void apply();
 };
 
 }  // namespace hm

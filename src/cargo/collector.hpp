@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/board_names.hpp"
 #include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
@@ -16,9 +17,9 @@ class TextLabel;
 // pattern, and fails the run on any other.
 class Collector : public Behaviour {
 public:
-    int grid = 1536;
+    int grid = board::kGridMask;
     int unitBlayer = 16384;
-    int unitLayer = 2048;
+    int unitLayer = board::kUnitMask;
     int rot = 0;
     ObjectRef blockAnim;
     ObjectRef markerPoint;

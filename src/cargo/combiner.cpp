@@ -2,7 +2,7 @@
 #include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
 #include "platform/animator.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_names.hpp"
 #include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
@@ -16,8 +17,8 @@ class TriggerArea;
 // lets it go and waits for the next. It stands outside the module order.
 class Combiner : public Behaviour {
   public:
-    int grid = 1536;
-    int unitLayer = 2048;
+    int grid = board::kGridMask;
+    int unitLayer = board::kUnitMask;
     ObjectRef markerPoint;
     Vec2 currentPos{};
     bool selected = false;

@@ -1,7 +1,8 @@
 #include "cargo/combiner_collider.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

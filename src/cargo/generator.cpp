@@ -2,7 +2,8 @@
 
 #include "board/board_names.hpp"
 #include "board/cell_state.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/board_names.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -13,8 +14,8 @@ namespace hm {
 // whenever a step ends with the cell empty.
 class Generator : public Behaviour {
 public:
-    int grid = 1536;
-    int unitLayer = 2048;
+    int grid = board::kGridMask;
+    int unitLayer = board::kUnitMask;
     ObjectRef blockAnim;
     ObjectRef markerPoint;
     std::array<ObjectRef, 6> indicator{};

@@ -2,7 +2,8 @@
 #include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
 

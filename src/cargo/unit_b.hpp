@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "board/board_names.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -13,7 +14,7 @@ namespace hm {
 // actually lie on the board.
 class UnitB : public Behaviour {
 public:
-    int grid = 1536;
+    int grid = board::kGridMask;
     int unitBlayer = 16384;
     ObjectRef markerPoint;
     std::array<ObjectRef, 6> indicator{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/level_offer.hpp"
 #include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
@@ -9,7 +10,7 @@ namespace hm {
 class TextLabel;
 
 // The remaining module budget while the player edits: the score a solution would earn now.
-class LevelUnits : public Behaviour {
+class LevelUnits : public Behaviour, public LevelOfferView {
 public:
     ComponentRef<TextLabel> text1;
     ObjectRef unitsText;
@@ -20,6 +21,7 @@ public:
     const MessageTable* messages() const override;
     void start() override;
     void Check();
+    void takeOffer(const LevelOffer& offer) override { LUnits = offer.LUnits; }
 
 private:
     void show(int v);

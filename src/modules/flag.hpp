@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/board_names.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/object_ref.hpp"
 
@@ -11,7 +12,7 @@ class Flag : public Behaviour {
 public:
     bool selected = false;
     int counter = 0;
-    int grid = 1536;
+    int grid = board::kGridMask;
     ObjectRef markerPoint;  // the cell found by the last lookup
     int pMode = 0;
     int counter2 = 0;  // nonzero: the piece stands outside the order and takes number 0

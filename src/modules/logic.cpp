@@ -4,8 +4,9 @@
 #include <string>
 
 #include "board/board_names.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "modules/flag.hpp"
-#include "modules/run_state.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
@@ -258,6 +259,15 @@ void Logic::update() {
         }
     }
     rs.onTest = true;
+}
+
+int Logic::quietFrames(float, int) const {
+    const RunState& rs = *run_;
+    if ((rs.error || rs.complete) && world().time().timeScale() != 1) return 0;
+    if (stop && (!rs.onMove || rs.error)) return 0;
+    if (rs.onMove || !init || stop || rs.error || rs.complete) return kAlwaysQuiet;
+    if (finish && (playMode == 0 || playMode == 1 || playMode == 3)) return 0;
+    return rs.onTest ? kAlwaysQuiet : 0;
 }
 
 void Logic::advance() {

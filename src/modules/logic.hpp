@@ -40,6 +40,7 @@ public:
     const MessageTable* messages() const override;
     void start() override;
     void update() override;
+    int quietFrames(float, int) const override;
 
     void Play();
     void SpeedPlay();

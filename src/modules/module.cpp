@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "board/board_names.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "modules/flag.hpp"
-#include "modules/run_state.hpp"
 #include "platform/animator.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
@@ -138,6 +139,35 @@ void Module::update() {
             move = false;
             pause = false;
         }
+    }
+}
+
+// The same tests and additions as update(), without acting: how long until the wait or the
+// idle runs out.
+namespace {
+int framesBelow(float timer, float limit, float step, int lookahead) {
+    if (timer >= limit) return 0;
+    for (int k = 0; k < lookahead; ++k) {
+        timer += step;
+        if (timer >= limit) return k;
+    }
+    return lookahead;
+}
+}  // namespace
+
+int Module::quietFrames(float dt, int limit) const {
+    if (run().error) return kAlwaysQuiet;
+    if (phaseGateOpen() && move) return framesBelow(timer, run().pauseTime, dt * waitRate(), limit);
+    if (move || pause) return framesBelow(timer, run().pauseTime2, dt, limit);
+    return kAlwaysQuiet;
+}
+
+void Module::quietStep(float dt) {
+    if (run().error) return;
+    if (phaseGateOpen() && move) {
+        if (timer < run().pauseTime) timer += dt * waitRate();
+    } else if (move || pause) {
+        if (timer < run().pauseTime2) timer += dt;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "board/board_names.hpp"
 #include "platform/behaviour.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
@@ -17,8 +18,8 @@ class Flag;
 // when activated and how its action runs.
 class Module : public Behaviour {
 public:
-    int grid = 1536;
-    int unitLayer = 2048;
+    int grid = board::kGridMask;
+    int unitLayer = board::kUnitMask;
     ObjectRef markerPoint;  // the object hit by the last unit-layer query
     Vec3 newPos{};
     ObjectRef marker1, marker2;
@@ -47,6 +48,8 @@ public:
     const MessageTable* messages() const override;
     void start() override;
     void update() override;
+    int quietFrames(float dt, int limit) const override;
+    void quietStep(float dt) override;
     void onTriggerEnter(GameObject& other) override;
 
     // The contract's messages.

@@ -1,6 +1,7 @@
 #include "modules/mover.hpp"
 
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

@@ -18,6 +18,7 @@ class Mover : public Module {
     std::vector<ObjectRef> pullMarkers = std::vector<ObjectRef>(5);
 
     void update() override;
+    void endQuiet() override { showReach(); }
 
   protected:
     void captureMarkers() override;

@@ -20,6 +20,9 @@ class PhaseBadge : public Behaviour {
     void awake() override;
     const MessageTable* messages() const override;
     void update() override;
+    // Following the module is all it does, and nothing moves while frames are skipped.
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
+    void endQuiet() override { update(); }
 
     void PM(int mode);
 

@@ -1,7 +1,8 @@
 #include "modules/push_pull.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

@@ -1,7 +1,7 @@
 #include "persistence/cloud_download.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

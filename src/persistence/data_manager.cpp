@@ -2,10 +2,10 @@
 
 #include "board/board_names.hpp"
 #include "board/cell_state.hpp"
+#include "board/looks.hpp"
 #include "cargo/combiner.hpp"
 #include "modules/flag.hpp"
 #include "modules/module.hpp"
-#include "modules/run_state.hpp"
 #include "persistence/solution_string.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"

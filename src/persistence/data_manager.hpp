@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "board/board_names.hpp"
+#include "persistence/level_record.hpp"
 #include "platform/game_config.hpp"
 
 #include "platform/behaviour.hpp"
@@ -23,14 +25,14 @@ public:
     TemplateRef PushPull, Mover, Switcher, Rotator, Spinner, Combiner;
     ObjectRef OpenAGray, OpenAGreen, OpenBGray, OpenBGreen, OpenCGray, OpenCGreen;
     ObjectRef CopyButton, PasteButton;
-    int grid = 1536;
-    int grid2 = 512;
+    int grid = board::kGridMask;
+    int grid2 = board::kFreeCellMask;
     ObjectRef go;
     ObjectRef tap2;
 
     // Level records (one value each for the whole game world: see progressState()).
     int maxPts = 99, ptsA = 99, ptsB = 99, ptsC = 99;
-    int TotalLevels = 121;
+    int TotalLevels = kLevelCount;
     IntegrityKey integrityKey;
 
     // Entries of the last OpenVersion that were malformed or found no free cell.

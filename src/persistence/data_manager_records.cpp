@@ -1,7 +1,7 @@
 // The level-record side of the data manager: first start, opening a level from its record and
 // storing the record when the level is left or completed.
 #include "board/board_names.hpp"
-#include "modules/run_state.hpp"
+#include "board/looks.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
 #include "platform/cloud_store.hpp"
@@ -37,10 +37,10 @@ void DataManager::LoadLevel(int level) {
     currentLevel(world()) = level;
     loadError.clear();
     Resources* resources = world().resources();
-    std::optional<Template> t =
-        resources ? resources->loadLevel("Levels/Level-" + std::to_string(level), &loadError) : std::nullopt;
+    Expected<Template> t = resources ? resources->loadLevel("Levels/Level-" + std::to_string(level))
+                                     : Expected<Template>(Failure{"no level resources"});
     if (!t) {
-        if (loadError.empty()) loadError = "no level resources";
+        loadError = t.error();
         debugLog("LoadLevel: " + loadError);
         strA = strB = strC = "";
         return;

@@ -26,6 +26,8 @@ void Animator::enter(int state) {
 
 void Animator::evaluate(float dt) {
     if (!controller || controller->states.empty()) return;
+    // A controller given after the object was created starts at its entry state.
+    if (state_ < 0) enter(controller->entry);
     const bool still = state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
     if (still && !paramsChanged_) return;  // a resting pose costs nothing per frame
     paramsChanged_ = false;
@@ -81,6 +83,61 @@ void Animator::applyPose() {
         collectFadeSlots(o);
     }
     for (float* slot : fadeSlots_) *slot = k.opacity;
+}
+
+bool Animator::isResting() const {
+    if (!controller || controller->states.empty()) return true;
+    return state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0 &&
+           !paramsChanged_;
+}
+
+bool Animator::subtreeHasAreas() const {
+    if (areasVersion_ != scene().structureVersion()) {
+        areasVersion_ = scene().structureVersion();
+        std::vector<const GameObject*> stack{&gameObject()};
+        subtreeHasAreas_ = false;
+        while (!stack.empty() && !subtreeHasAreas_) {
+            const GameObject* g = stack.back();
+            stack.pop_back();
+            subtreeHasAreas_ = !g->triggerAreas().empty();
+            for (const GameObject* c : g->children()) stack.push_back(c);
+        }
+    }
+    return subtreeHasAreas_;
+}
+
+// A purely visual animation may be skipped ahead: its clock runs on by the same additions, and
+// its pose is applied once at the end. It vetoes when a transition or an event is due, or when
+// what it moves could touch something.
+int Animator::quietFrames(float dt, int limit) const {
+    if (isResting()) return kAlwaysQuiet;
+    if (state_ < 0 || paramsChanged_) return 0;
+    for (const auto& t : controller->transitions) {
+        if (t.to == state_ || (t.from != -1 && t.from != state_)) continue;
+        if (getInt(t.parameter) == t.value) return 0;
+    }
+    if (subtreeHasAreas()) return 0;
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    float clock = clock_;
+    for (int k = 0; k < limit; ++k) {
+        const float before = clock;
+        clock += dt;
+        for (const auto& e : s.events)
+            if (before < e.first && clock >= e.first) return k;
+        if (s.duration > 0 && clock >= s.duration) clock = s.loop ? std::fmod(clock, s.duration) : s.duration;
+    }
+    return limit;
+}
+
+void Animator::quietStep(float dt) {
+    if (isResting()) return;
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    clock_ += dt;
+    if (s.duration > 0 && clock_ >= s.duration) clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
+}
+
+void Animator::endQuiet() {
+    if (!isResting()) applyPose();
 }
 
 void Animator::collectFadeSlots(GameObject& g) {

@@ -65,11 +65,16 @@ public:
 
     void awake() override;
     void update() override;
+    int quietFrames(float dt, int limit) const override;
+    void quietStep(float dt) override;
+    void endQuiet() override;
 
 private:
     void enter(int state);
     void applyPose();
     void collectFadeSlots(GameObject& g);
+    bool isResting() const;
+    bool subtreeHasAreas() const;
 
     std::unordered_map<std::string, int> params_;
     int state_ = -1;
@@ -79,6 +84,8 @@ private:
     bool paramsChanged_ = true;
     std::vector<float*> fadeSlots_;
     std::uint64_t fadeVersion_ = 0;  // the scene structure the slots were collected from
+    mutable std::uint64_t areasVersion_ = 0;
+    mutable bool subtreeHasAreas_ = false;
 };
 
 }  // namespace hm

@@ -21,6 +21,17 @@ public:
     virtual void onDestroy() {}
     virtual void onTriggerEnter(GameObject& /*other*/) {}
 
+    // Fast-forward of idle frames (headless only). quietFrames(dt): how many of the coming frames,
+    // each of scaled length dt, this behaviour's update() would spend doing nothing but advancing
+    // its own clocks, given that nothing else in the scene changes; 0 vetoes. quietStep(dt) does
+    // exactly those clock additions for one frame, and endQuiet() whatever the skipped updates
+    // would have left behind (a pose, a label's place). A behaviour that says nothing vetoes.
+    static constexpr int kAlwaysQuiet = 1 << 30;
+    // Looking further ahead than limit frames is never needed.
+    virtual int quietFrames(float /*dt*/, int /*limit*/) const { return 0; }
+    virtual void quietStep(float /*dt*/) {}
+    virtual void endQuiet() {}
+
     // The class's named operations (see MessageTable); none by default.
     virtual const MessageTable* messages() const { return nullptr; }
     // Runs every handler of this behaviour registered under the name. True when there was one.

@@ -47,9 +47,8 @@ void readIntegrityText(const nlohmann::json& root, const std::filesystem::path& 
     }
 }
 
-}  // namespace
-
-GameConfig loadGameConfig(const std::filesystem::path& file) {
+// The reader reports the first problem by throwing from fail(); loadGameConfig hands it on.
+GameConfig readGameConfig(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) fail(file, "cannot be read");
     nlohmann::json root;
@@ -78,6 +77,16 @@ GameConfig loadGameConfig(const std::filesystem::path& file) {
         }
     }
     return config;
+}
+
+}  // namespace
+
+Expected<GameConfig> loadGameConfig(const std::filesystem::path& file) {
+    try {
+        return readGameConfig(file);
+    } catch (const std::runtime_error& error) {
+        return Failure{error.what()};
+    }
 }
 
 }  // namespace hm

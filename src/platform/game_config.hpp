@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/expected.hpp"
+
 namespace hm {
 
 // The two fixed texts mixed into every level record's integrity value. It lives with the
@@ -29,7 +31,7 @@ struct GameConfig {
 
 // Reads the configuration. The integrity texts are required (printable ASCII, 11 and 12
 // characters); every other key is optional and defaults as above; unknown keys are logged.
-// Throws std::runtime_error with a one-line message naming the file and the problem.
-GameConfig loadGameConfig(const std::filesystem::path& file);
+// Fails with a one-line message naming the file and the problem.
+Expected<GameConfig> loadGameConfig(const std::filesystem::path& file);
 
 }  // namespace hm

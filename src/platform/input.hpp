@@ -13,6 +13,9 @@ struct Input {
     Vec2 pointerScreen{};  // pixels, origin top left
     bool returnWentDown = false;
 
+    // No press, hold or release this frame: what the pointer readers act on.
+    bool pointerIdle() const { return !pointerWentDown && !pointerIsDown && !pointerWentUp; }
+
     void clearEdges() {
         pointerWentDown = pointerWentUp = returnWentDown = false;
     }

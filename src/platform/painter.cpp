@@ -112,6 +112,10 @@ void drawRoundedRect(Shape& s) {
     s.roundedRect(0.2f * std::min(s.size.x, s.size.y));
 }
 
+void drawCard(Shape& s) {
+    s.roundedRect(0.05f * std::min(s.size.x, s.size.y));
+}
+
 void drawBar(Shape& s) {
     s.roundedRect(std::min(s.hx(), s.hy()));
 }
@@ -245,6 +249,75 @@ void drawMeter(Shape& s) {
     s.color = lit;
 }
 
+// Two play triangles nose to tail, pointing along +y.
+void drawFastForward(Shape& s) {
+    s.local.insert(s.local.end(), {{0, 0}, {-s.hx(), -s.hy()}, {s.hx(), -s.hy()}});
+    s.fill();
+    s.local.insert(s.local.end(), {{0, s.hy()}, {-s.hx(), 0}, {s.hx(), 0}});
+    s.fill();
+}
+
+// A play triangle pointing along +y with a bar across its nose.
+void drawStepForward(Shape& s) {
+    const float bar = 0.2f * s.size.y;
+    s.local.insert(s.local.end(), {{0, s.hy() - bar}, {-s.hx(), -s.hy()}, {s.hx(), -s.hy()}});
+    s.fill();
+    s.rect(-s.hx(), s.hy() - bar * 0.7f, s.hx(), s.hy());
+    s.fill();
+}
+
+// A check mark filling the box, its stroke 0.16 of the smaller side.
+void drawTick(Shape& s) {
+    const float w = 0.16f * std::min(s.size.x, s.size.y);
+    s.local.insert(s.local.end(), {{-s.hx(), 0.05f * s.size.y},
+                                   {-0.15f * s.size.x, -s.hy() + 0.12f * s.size.y},
+                                   {s.hx(), s.hy()}});
+    s.stroke(w, false);
+}
+
+// A closed padlock: a shackle arc over a rounded body.
+void drawPadlock(Shape& s) {
+    const float bodyTop = 0.1f * s.size.y;
+    s.roundedBox({0, (bodyTop - s.hy()) * 0.5f}, {s.hx(), (bodyTop + s.hy()) * 0.5f},
+                 0.15f * s.size.x);
+    const float r = 0.3f * s.size.x;
+    s.arc({0, bodyTop}, {r, s.hy() - bodyTop - 0.06f * s.size.y}, 0, 180);
+    s.stroke(0.12f * s.size.x, false);
+}
+
+// A bin: lid with a handle and a tapering body with two grooves cut out by the backdrop.
+void drawTrash(Shape& s) {
+    const float lid = 0.12f * s.size.y;
+    s.rect(-s.hx(), s.hy() - 2 * lid, s.hx(), s.hy() - lid);
+    s.fill();
+    s.rect(-0.18f * s.size.x, s.hy() - lid, 0.18f * s.size.x, s.hy());
+    s.fill();
+    const float top = s.hy() - 2.6f * lid;
+    s.local.insert(s.local.end(), {{-0.42f * s.size.x, top},
+                                   {-0.32f * s.size.x, -s.hy()},
+                                   {0.32f * s.size.x, -s.hy()},
+                                   {0.42f * s.size.x, top}});
+    s.fill();
+}
+
+// Two arrows side by side, one up and one down: the switch between push and pull.
+void drawSwapArrows(Shape& s) {
+    const float w = 0.42f * s.size.x;
+    for (int side : {-1, 1}) {
+        const float cx = side * 0.27f * s.size.x;
+        const float dir = side < 0 ? 1.0f : -1.0f;
+        const float shaft = 0.2f * w;
+        s.local.insert(s.local.end(), {{cx, dir * s.hy()},
+                                       {cx - dir * w * 0.5f, 0},
+                                       {cx - dir * shaft, 0},
+                                       {cx - dir * shaft, -dir * s.hy()},
+                                       {cx + dir * shaft, -dir * s.hy()},
+                                       {cx + dir * shaft, 0},
+                                       {cx + dir * w * 0.5f, 0}});
+        s.fill();
+    }
+}
+
 void drawMissing(Shape& s) {
     s.color = kMissing.withAlpha(s.color.a);
     drawRect(s);
@@ -265,6 +338,7 @@ constexpr NamedShape kShapes[] = {
     {"square", drawRect},
     {"rect", drawRect},
     {"roundedRect", drawRoundedRect},
+    {"card", drawCard},
     {"arrow", drawArrow},
     {"chevron", drawChevron},
     {"triangle", drawTriangle},
@@ -274,6 +348,12 @@ constexpr NamedShape kShapes[] = {
     {"dot", drawDot},
     {"cross", drawCross},
     {"bar", drawBar},
+    {"fastForward", drawFastForward},
+    {"stepForward", drawStepForward},
+    {"tick", drawTick},
+    {"padlock", drawPadlock},
+    {"trash", drawTrash},
+    {"swapArrows", drawSwapArrows},
     {"meter0", drawMeter<0>},
     {"meter1", drawMeter<1>},
     {"meter2", drawMeter<2>},

@@ -36,6 +36,7 @@ struct PixelFrame {
 //   ring           that circle's outline, 0.12 * size.x wide, centred on the outline
 //   square, rect   size.x by size.y
 //   roundedRect    size.x by size.y, corner radius 0.2 * the smaller side
+//   card           size.x by size.y, corner radius 0.05 * the smaller side (large panels)
 //   arrow          bold arrow pointing along +y filling size.x by size.y; the head is the top half
 //   chevron        open V pointing along +y filling size.x by size.y
 //   triangle       pointing along +y filling size.x by size.y
@@ -47,6 +48,12 @@ struct PixelFrame {
 //   dot            disc of diameter 0.3 * size.x
 //   cross          an X filling size.x by size.y, arms 0.2 * the smaller side thick
 //   bar            size.x by size.y with fully rounded ends
+//   fastForward    two triangles nose to tail pointing along +y, filling size.x by size.y
+//   stepForward    a triangle pointing along +y with a bar across its nose
+//   tick           a check mark filling size.x by size.y
+//   padlock        a closed padlock: shackle arc over a rounded body
+//   trash          a bin with lid and handle
+//   swapArrows     an up arrow and a down arrow side by side
 //   meter0..meter6 a progress meter filling size.x by size.y: six cells side by side, the first
 //                  N in the colour, the rest at a quarter of its opacity
 // Any other name draws a magenta size.x by size.y square, so that a misspelt name is noticed.

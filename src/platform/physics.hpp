@@ -75,6 +75,8 @@ public:
     std::vector<std::pair<TriggerArea*, TriggerArea*>> step();
 
     std::size_t areaCount() const { return count_; }
+    // Nothing moved or switched since the last step.
+    bool settled() const { return dirty_.empty(); }
 
 private:
     void flush();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "platform/expected.hpp"
 #include "platform/scene.hpp"
 
 namespace hm {
@@ -11,8 +11,8 @@ namespace hm {
 class Resources {
 public:
     virtual ~Resources() = default;
-    // The template, or nullopt with a one-line reason naming the file, line and problem.
-    virtual std::optional<Template> loadLevel(const std::string& path, std::string* error) = 0;
+    // The template, or a one-line reason naming the file, line and problem.
+    virtual Expected<Template> loadLevel(const std::string& path) = 0;
 };
 
 }  // namespace hm

@@ -375,6 +375,33 @@ void Scene::runStarts() {
     }
 }
 
+int Scene::quietFrames(float dt, int limit) const {
+    if (!startQueue_.empty() || !pendingLive_.empty() || !toRemove_.empty() || !lateUpdaters_.empty())
+        return 0;
+    if (!world_->physics().settled()) return 0;
+    int n = limit;
+    for (const Behaviour* b : updaters_) {
+        if (!(b->started_ && b->enabled() && b->gameObject().activeInHierarchy_)) continue;
+        n = std::min(n, b->quietFrames(dt, n));
+        if (n <= 0) return 0;
+    }
+    return n;
+}
+
+void Scene::skipQuiet(int frames, float frameSeconds) {
+    auto live = [](const Behaviour* b) {
+        return b->started_ && b->enabled() && b->gameObject().activeInHierarchy_;
+    };
+    for (int k = 0; k < frames; ++k) {
+        world_->time().beginFrame(frameSeconds);
+        const float dt = world_->time().deltaTime();
+        for (Behaviour* b : updaters_)
+            if (live(b)) b->quietStep(dt);
+    }
+    for (Behaviour* b : updaters_)
+        if (live(b)) b->endQuiet();
+}
+
 void Scene::runUpdates() {
     updating_ = true;
     for (std::size_t i = 0; i < updaters_.size(); ++i) {

@@ -90,6 +90,12 @@ public:
     // Names sent so far that reached an active object and that nothing answered, sorted.
     std::vector<std::string> unansweredNames() const;
 
+    // Idle fast-forward (see Behaviour::quietFrames): how many coming frames every updating
+    // behaviour would spend only on its clocks, at most limit; 0 when anything is pending.
+    int quietFrames(float dt, int limit) const;
+    // Those frames' clock additions, one frame at a time, then each behaviour's endQuiet().
+    void skipQuiet(int frames, float frameSeconds);
+
     // Frame phases, driven by World::step.
     void runStarts();
     void runUpdates();

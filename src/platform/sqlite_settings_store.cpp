@@ -307,6 +307,27 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file) : file_(std
 
 SqliteSettingsStore::~SqliteSettingsStore() = default;
 
+Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::open(std::filesystem::path file) {
+    try {
+        return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(file)));
+    } catch (const std::runtime_error& e) {
+        return Failure{e.what()};
+    }
+}
+
+Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::openProfile(const std::string& dir) {
+    std::filesystem::path folder = dir;
+    if (folder.empty()) {
+        Expected<std::filesystem::path> profile = defaultProfileDir();
+        if (!profile) return Failure{profile.error()};
+        folder = *profile;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return Failure{"cannot create the profile folder " + folder.string() + ": " + error.message()};
+    return open(folder / kFileName);
+}
+
 std::optional<SqliteSettingsStore::Value> SqliteSettingsStore::read(std::string_view key) const {
     if (const auto it = pending_.find(key); it != pending_.end()) return it->second;
 
@@ -409,7 +430,7 @@ bool SqliteSettingsStore::save() {
     return true;
 }
 
-std::filesystem::path SqliteSettingsStore::defaultProfileDir() {
+Expected<std::filesystem::path> SqliteSettingsStore::defaultProfileDir() {
     std::filesystem::path base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
@@ -427,7 +448,7 @@ std::filesystem::path SqliteSettingsStore::defaultProfileDir() {
             }
         }
         if (homeDir.empty()) {
-            throw std::runtime_error("no profile folder: neither XDG_DATA_HOME nor HOME is set");
+            return Failure{"no profile folder: neither XDG_DATA_HOME nor HOME is set"};
         }
         base = std::filesystem::path(homeDir) / ".local" / "share";
     }
@@ -435,8 +456,7 @@ std::filesystem::path SqliteSettingsStore::defaultProfileDir() {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
-        throw std::runtime_error("cannot create the profile folder " + dir.string() + ": " +
-                                 error.message());
+        return Failure{"cannot create the profile folder " + dir.string() + ": " + error.message()};
     }
     return dir;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/expected.hpp"
 #include "platform/settings_store.hpp"
 
 namespace hm {
@@ -24,9 +25,12 @@ class SqliteSettingsStore final : public SettingsStore {
   public:
     static constexpr const char* kFileName = "settings.sqlite3";
 
-    // Opens or creates `file`. Throws std::runtime_error only when no usable store can be had
-    // there at all (unwritable folder, file held locked by another program, ...).
-    explicit SqliteSettingsStore(std::filesystem::path file);
+    // Opens or creates `file`; fails only when no usable store can be had there at all
+    // (unwritable folder, file held locked by another program, ...).
+    static Expected<std::unique_ptr<SqliteSettingsStore>> open(std::filesystem::path file);
+    // The player's store: kFileName in `dir`, or in defaultProfileDir() when `dir` is empty;
+    // the folder is created when missing.
+    static Expected<std::unique_ptr<SqliteSettingsStore>> openProfile(const std::string& dir);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -45,13 +49,16 @@ class SqliteSettingsStore final : public SettingsStore {
     const std::filesystem::path& file() const { return file_; }
 
     // $XDG_DATA_HOME/hexmachina when XDG_DATA_HOME is an absolute path, else
-    // ~/.local/share/hexmachina; created when missing. Throws std::runtime_error when there is
-    // no home folder or the folder cannot be created.
-    static std::filesystem::path defaultProfileDir();
+    // ~/.local/share/hexmachina; created when missing. Fails when there is no home folder or
+    // the folder cannot be created.
+    static Expected<std::filesystem::path> defaultProfileDir();
 
     struct Connection;  // the SQLite handle and its prepared statements
 
   private:
+    // Throws std::runtime_error when no store can be had; open() turns that into its Failure.
+    explicit SqliteSettingsStore(std::filesystem::path file);
+
     using Value = std::variant<long long, std::string>;
     std::optional<Value> read(std::string_view key) const;
 

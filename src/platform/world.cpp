@@ -29,4 +29,11 @@ void World::step(float frameSeconds) {
     scene_->removeDestroyed();
 }
 
+int World::fastForward(float frameSeconds, int maxFrames) {
+    if (maxFrames <= 0) return 0;
+    const int n = scene_->quietFrames(frameSeconds * time_.timeScale(), maxFrames);
+    if (n > 0) scene_->skipQuiet(n, frameSeconds);
+    return n;
+}
+
 }  // namespace hm

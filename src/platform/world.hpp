@@ -60,6 +60,10 @@ public:
     // back end's business after this returns.
     void step(float frameSeconds);
     long long frameCount() const { return time_.frameCount(); }
+    // Steps, in one go, up to maxFrames coming frames in which nothing but clocks would change,
+    // leaving the world exactly as that many step() calls would. Returns how many it stepped
+    // (often 0). Only for hosts without a picture or input to keep up with.
+    int fastForward(float frameSeconds, int maxFrames);
 
 private:
     PhysicsWorld physics_;

@@ -41,12 +41,14 @@ public:
     LevelUnits& levelUnits() const { return *units_; }
 
     // Opens the level as the game does (its record gives the versions) and then replaces
-    // version A with the arrangement. Any board already present is removed first.
+    // version A with the arrangement. Any board already present is removed first. Throws
+    // LoadError when the level cannot be opened: the description is the caller's own.
     void openLevel(const LevelDescription& level, const std::string& arrangement);
     // Makes this description the level of its number, in place of the data folder's file.
     void provideLevel(const LevelDescription& level);
-    // Opens level n from the data folder as the game does, versions from its record.
-    bool openLevel(int level, std::string* error = nullptr);
+    // Opens level n from the data folder as the game does, versions from its record, and gives
+    // the new board's root (null when the level has none), or why it could not be opened.
+    Expected<GameObject*> openLevel(int level);
     GameObject* levelRoot() const;
     const LevelDescription* level() const { return level_; }
 
@@ -56,6 +58,14 @@ public:
     Host& host() const { return *host_; }
     // Scripted input for the headless host.
     HeadlessHost& headless() const { return *headless_; }
+    // Idle frames stepped in one go by runs (see World::fastForward); the window never skips.
+    void setFastForward(bool on) { fastForward_ = on; }
+    int fastForward(int maxFrames) {
+        const int n = fastForward_ && host_ == headless_.get() ? headless_->fastForward(maxFrames) : 0;
+        framesSkipped_ += n;
+        return n;
+    }
+    long long framesSkipped() const { return framesSkipped_; }
     // Steps through this host from now on (the window); null returns to the headless host.
     void useHost(Host* host) { host_ = host ? host : headless_.get(); }
     void send(const char* message);  // to the main camera, as the run buttons do
@@ -68,6 +78,8 @@ private:
     std::unique_ptr<World> world_;
     std::unique_ptr<HeadlessHost> headless_;
     Host* host_ = nullptr;
+    bool fastForward_ = false;
+    long long framesSkipped_ = 0;
     std::shared_ptr<const PieceTemplates> pieces_;
     std::unique_ptr<LevelResources> resources_;
     const LevelDescription* level_ = nullptr;

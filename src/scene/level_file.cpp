@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "persistence/level_record.hpp"
+
 namespace hm {
 namespace {
 
@@ -254,7 +256,8 @@ const TutorialHint* findHint(const LevelDescription& level, const std::string& n
     return nullptr;
 }
 
-LevelDescription parseLevelFile(const std::string& text, const std::string& fileName) {
+// The parser reports the first problem by throwing LevelFileError; it never leaves this file.
+static LevelDescription parseLevelText(const std::string& text, const std::string& fileName) {
     const Reporter r{text, fileName};
     json doc;
     try {
@@ -268,10 +271,10 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     LevelDescription d;
     d.version = readInt(doc, "version", r, std::nullopt, 1, 1000);
     if (d.version != 1) r.failAt("version", "format version " + std::to_string(d.version) + " is not known (this game reads 1)");
-    d.level = readInt(doc, "level", r, std::nullopt, 1, 121);
+    d.level = readInt(doc, "level", r, std::nullopt, 1, kLevelCount);
     d.title = readText(doc, "title", r);
     d.LUnits = readInt(doc, "LUnits", r, std::nullopt, 0, 1000);
-    d.unlock = readInt(doc, "unlock", r, 0, 0, 121);
+    d.unlock = readInt(doc, "unlock", r, 0, 0, kLevelCount);
     if (doc.contains("palette")) {
         const json& p = doc.at("palette");
         if (!p.is_object()) r.failAt("palette", "\"palette\" must map module kinds to true or false");
@@ -346,9 +349,17 @@ LevelDescription parseLevelFile(const std::string& text, const std::string& file
     return d;
 }
 
-LevelDescription loadLevelFile(const std::filesystem::path& path) {
+Expected<LevelDescription> parseLevelFile(const std::string& text, const std::string& fileName) {
+    try {
+        return parseLevelText(text, fileName);
+    } catch (const LevelFileError& e) {
+        return Failure{e.what()};
+    }
+}
+
+Expected<LevelDescription> loadLevelFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelFileError(path.string() + ":1: cannot read the file");
+    if (!in) return Failure{path.string() + ":1: cannot read the file"};
     std::ostringstream ss;
     ss << in.rdbuf();
     return parseLevelFile(ss.str(), path.string());
@@ -368,7 +379,7 @@ std::optional<int> levelNumberFromResourcePath(const std::string& resourcePath) 
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const int n = std::stoi(digits);
-    if (n < 1 || n > 121) return std::nullopt;
+    if (n < 1 || n > kLevelCount) return std::nullopt;
     return n;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/expected.hpp"
 #include "platform/math.hpp"
 
 namespace hm {
@@ -63,7 +64,9 @@ struct LevelDescription {
     std::vector<ReferenceSolution> solutions;
 };
 
-// A level file that cannot be used: the message names the file, the line and the problem.
+// A level file that cannot be used: the message names the file, the line and the problem. The
+// parser throws it inside level_file.cpp only; the two functions below hand it on as their
+// Failure (see platform/expected.hpp).
 class LevelFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -77,8 +80,8 @@ const std::vector<std::string>& tipButtonNames();
 
 const TutorialHint* findHint(const LevelDescription& level, const std::string& name);
 
-LevelDescription parseLevelFile(const std::string& text, const std::string& fileName);
-LevelDescription loadLevelFile(const std::filesystem::path& path);
+Expected<LevelDescription> parseLevelFile(const std::string& text, const std::string& fileName);
+Expected<LevelDescription> loadLevelFile(const std::filesystem::path& path);
 
 // The file behind "Levels/Level-" and the number, in the data folder.
 std::filesystem::path levelFilePath(const std::filesystem::path& dataDir, int level);

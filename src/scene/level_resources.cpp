@@ -4,20 +4,17 @@
 
 namespace hm {
 
-std::optional<Template> LevelResources::loadLevel(const std::string& path, std::string* error) {
+Expected<Template> LevelResources::loadLevel(const std::string& path) {
     const std::optional<int> n = levelNumberFromResourcePath(path);
-    if (!n) {
-        if (error) *error = path + ": not a level path";
-        return std::nullopt;
+    if (!n) return Failure{path + ": not a level path"};
+    if (auto it = overrides_.find(*n); it != overrides_.end()) {
+        last_ = it->second;
+    } else {
+        Expected<LevelDescription> loaded = loadLevelFile(levelFilePath(dataDir_, *n));
+        if (!loaded) return Failure{loaded.error()};
+        last_ = std::move(loaded).value();
     }
-    try {
-        auto it = overrides_.find(*n);
-        last_ = it != overrides_.end() ? it->second : loadLevelFile(levelFilePath(dataDir_, *n));
-        return makeLevelTemplate(*last_, pieces_);
-    } catch (const LevelFileError& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
-    }
+    return makeLevelTemplate(*last_, pieces_);
 }
 
 }  // namespace hm

@@ -17,7 +17,7 @@ public:
     LevelResources(std::filesystem::path dataDir, std::shared_ptr<const PieceTemplates> pieces)
         : dataDir_(std::move(dataDir)), pieces_(std::move(pieces)) {}
 
-    std::optional<Template> loadLevel(const std::string& path, std::string* error) override;
+    Expected<Template> loadLevel(const std::string& path) override;
     void override(const LevelDescription& level) { overrides_[level.level] = level; }
     // The description behind the last template handed out.
     const LevelDescription* lastLoaded() const { return last_ ? &*last_ : nullptr; }

@@ -40,6 +40,11 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
             o.result = "timeout";
             break;
         }
+        // Skip ahead no further than the frame at which the time limit would be checked true.
+        int limit = 0;
+        const double add = static_cast<double>(GameSession::kFrame) * w.time().timeScale();
+        for (double t = w.time().time(); limit < 4096 && !(t - startTime >= maxSeconds); t += add) ++limit;
+        if (session.fastForward(limit) > 0) continue;
         session.step();
     }
     o.frames = w.frameCount() - startFrame;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/run_state.hpp"
+#include "board/run_state.hpp"
 #include "scene/game_session.hpp"
 
 namespace hm {

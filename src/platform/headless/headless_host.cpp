@@ -67,6 +67,13 @@ void HeadlessHost::endFrame() {
     paintScene(world().scene(), cam, *canvas_, background_);
 }
 
+int HeadlessHost::fastForward(int maxFrames) {
+    if (canvas_) return 0;
+    if (!events_.empty())
+        maxFrames = static_cast<int>(std::min<long long>(maxFrames, events_.front().frame - world().frameCount()));
+    return world().fastForward(kFrameSeconds, maxFrames);
+}
+
 void HeadlessHost::stepFrames(int n) {
     for (int i = 0; i < n; ++i) step();
 }

@@ -46,6 +46,9 @@ public:
     }
 
     void stepFrames(int n);
+    // Steps at most maxFrames idle frames at once (World::fastForward), never past a scripted
+    // event and never while painting every frame. Returns how many.
+    int fastForward(int maxFrames);
     // Steps until the predicate holds after a frame (or already holds), at most maxFrames
     // frames. True when it held.
     bool runUntil(const std::function<bool()>& predicate, int maxFrames);

@@ -20,31 +20,29 @@ namespace {
 constexpr int kHalvings = 2;
 constexpr int kMaxSide = 8192;  // of the image as drawn, before halving
 
-using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-SurfacePtr makeSurface(int w, int h) {
+SurfaceHandle makeSurface(int w, int h) {
     return {SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888),
             &SDL_FreeSurface};
 }
 
-bool fail(std::string* error, const std::string& what) {
+SurfaceHandle fail(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + SDL_GetError();
-    return false;
+    return {nullptr, &SDL_FreeSurface};
 }
 
 }  // namespace
 
-bool renderToPng(const Scene& scene, const Camera& camera, int width, int height,
-                 const std::string& path, std::string* error, Color background) {
+SurfaceHandle paintOffscreen(int width, int height, const std::function<void(Canvas&)>& paint,
+                             std::string* error) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         if (error) *error = "image size out of range";
-        return false;
+        return {nullptr, &SDL_FreeSurface};
     }
-    if (!SdlRuntime::ensureCore(error)) return false;
+    if (!SdlRuntime::ensureCore(error)) return {nullptr, &SDL_FreeSurface};
     int halvings = kHalvings;
     while (halvings > 0 && std::max(width, height) << halvings > kMaxSide) --halvings;
     const int scale = 1 << halvings;
-    SurfacePtr surface = makeSurface(width * scale, height * scale);
+    SurfaceHandle surface = makeSurface(width * scale, height * scale);
     if (!surface)
         return fail(error, "cannot create a " + std::to_string(width) + "x" +
                                std::to_string(height) + " image");
@@ -53,19 +51,35 @@ bool renderToPng(const Scene& scene, const Camera& camera, int width, int height
             SDL_CreateSoftwareRenderer(surface.get()), &SDL_DestroyRenderer);
         if (!renderer) return fail(error, "cannot create a software renderer");
         SdlCanvas canvas(renderer.get());
-        Camera view = camera;
-        view.screenWidth = width * scale;
-        view.screenHeight = height * scale;
-        paintScene(scene, view, canvas, background);
+        paint(canvas);
+        canvas.flush();
         SDL_RenderFlush(renderer.get());
     }
     for (int i = 0; i < halvings; ++i) {
-        SurfacePtr half = makeSurface(surface->w / 2, surface->h / 2);
+        SurfaceHandle half = makeSurface(surface->w / 2, surface->h / 2);
         if (!half || SDL_SoftStretchLinear(surface.get(), nullptr, half.get(), nullptr) != 0)
             return fail(error, "cannot scale the image down");
         surface = std::move(half);
     }
-    if (IMG_SavePNG(surface.get(), path.c_str()) != 0) return fail(error, "cannot write " + path);
+    return surface;
+}
+
+bool renderToPng(const Scene& scene, const Camera& camera, int width, int height,
+                 const std::string& path, std::string* error, Color background) {
+    SurfaceHandle surface = paintOffscreen(
+        width, height,
+        [&](Canvas& canvas) {
+            Camera view = camera;
+            view.screenWidth = canvas.width();
+            view.screenHeight = canvas.height();
+            paintScene(scene, view, canvas, background);
+        },
+        error);
+    if (!surface) return false;
+    if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+        fail(error, "cannot write " + path);
+        return false;
+    }
     return true;
 }
 

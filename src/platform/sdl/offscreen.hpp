@@ -1,13 +1,18 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/camera.hpp"
 #include "platform/math.hpp"
 #include "platform/painter.hpp"
 
+struct SDL_Surface;
+
 namespace hm {
 
+class Canvas;
 class Scene;
 
 // The colour behind the board when nothing else is drawn.
@@ -17,5 +22,13 @@ class Scene;
 bool renderToPng(const Scene& scene, const Camera& camera, int width, int height,
                  const std::string& path, std::string* error = nullptr,
                  Color background = kDefaultBackground);
+
+using SurfaceHandle = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+
+// The image renderToPng saves, painted by any function: it gets a canvas that may be larger
+// than width x height (the picture is drawn large and scaled down for smooth edges), so it
+// should size what it draws by the canvas. Null on failure, with the reason in *error.
+SurfaceHandle paintOffscreen(int width, int height, const std::function<void(Canvas&)>& paint,
+                             std::string* error = nullptr);
 
 }  // namespace hm

@@ -22,12 +22,12 @@ constexpr int kFinger = 2;
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
+Expected<std::unique_ptr<SdlWindow>> SdlWindow::open(const WindowOptions& options) {
     // Touch and mouse each drive the pointer directly; SDL's synthetic copies of one as the
     // other would turn every tap into two.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (!SdlRuntime::ensureVideo(error)) return nullptr;
+    if (std::string error; !SdlRuntime::ensureVideo(&error)) return Failure{error};
 
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     w->background_ = options.background;
@@ -35,10 +35,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(1, options.width), std::max(1, options.height),
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!w->window_) {
-        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!w->window_) return Failure{std::string("cannot open a window: ") + SDL_GetError()};
     SDL_SetWindowMinimumSize(w->window_, 180, 320);
     const Uint32 flags = static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
                          (options.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
@@ -48,10 +45,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
                  "); drawing in software");
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!w->renderer_) {
-        if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!w->renderer_) return Failure{std::string("cannot create a renderer: ") + SDL_GetError()};
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0)
         w->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/canvas.hpp"
+#include "platform/expected.hpp"
 #include "platform/math.hpp"
 #include "platform/sdl/offscreen.hpp"
 
@@ -32,9 +33,8 @@ struct WindowOptions {
 // or first touch finger, never both), the Return key, and a 60 frames per second loop.
 class SdlWindow {
   public:
-    // Null when no window can be opened (no display, no renderer); *error says why.
-    static std::unique_ptr<SdlWindow> open(const WindowOptions& options = {},
-                                           std::string* error = nullptr);
+    // Fails when no window can be opened (no display, no renderer).
+    static Expected<std::unique_ptr<SdlWindow>> open(const WindowOptions& options = {});
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

@@ -45,10 +45,4 @@ void raiseError(World& world, GameObject& reporter, GameObject* other, const cha
 void reportContact(World& world, GameObject& reporter, GameObject& other, ObjectRef ownHighlight,
                    const char* reason);
 
-// Turns the "StartAnim" switch of a highlight on or off (nothing for a missing object).
-void setStartAnim(World& world, ObjectRef highlight, bool on);
-void setShown(World& world, ObjectRef obj, bool shown);
-
-void requestSound(World& world, const char* request);
-
 }  // namespace hm

@@ -1,7 +1,7 @@
-#include "modules/run_state.hpp"
+#include "board/run_state.hpp"
 
 #include "board/board_names.hpp"
-#include "platform/animator.hpp"
+#include "board/looks.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -31,19 +31,6 @@ void reportContact(World& world, GameObject& reporter, GameObject& other, Object
     world.scene().send(other, "BlockAnimOn");
     world.time().setTimeScale(1);
     requestSound(world, "ErrorPlay");
-}
-
-void setStartAnim(World& world, ObjectRef highlight, bool on) {
-    if (GameObject* o = world.scene().get(highlight))
-        if (auto* a = o->getInChildren<Animator>()) a->setBool("StartAnim", on);
-}
-
-void setShown(World& world, ObjectRef obj, bool shown) {
-    if (GameObject* o = world.scene().get(obj)) o->setActive(shown);
-}
-
-void requestSound(World& world, const char* request) {
-    world.scene().sendToTag(board::kTagSoundManager, request);
 }
 
 }  // namespace hm

@@ -56,7 +56,7 @@ std::string describe(GameSession& s) {
 }
 
 GameSession& openLevel47(GameSession& s) {
-    const LevelDescription level = loadLevelFile(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-047.json");
+    const LevelDescription level = loadLevelFile(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-047.json").value();
     s.openLevel(level, level.solutions.front().text);
     s.scene().instantiate(Template{"taps", [](GameObject& o) { o.add<TapCommands>(); }});
     return s;
@@ -72,9 +72,9 @@ TEST(Hosts, TheWindowAndTheHeadlessHostPlayTheSameTapsToTheSameBoard) {
     options.width = 270;  // small: the software renderer draws every frame
     options.height = 480;
     options.vsync = false;
-    std::string error;
-    auto window = SdlWindow::open(options, &error);
-    if (!window) GTEST_SKIP() << "no window on this machine: " << error;
+    auto opened = SdlWindow::open(options);
+    if (!opened) GTEST_SKIP() << "no window on this machine: " << opened.error();
+    auto window = std::move(opened).value();
 
     // Level 47: flip order 4's switch, then play; the run is compared while it moves.
     const Vec2 order4 = at(0, 7);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/subcommand.hpp"
+
+namespace hm {
+
+// hexmachina render LEVEL --out FILE.png: a picture of the board, after some game time.
+struct RenderOptions {
+    int level = 0;  // 0: none given
+    std::string levelFile;
+    std::string out;
+    std::optional<std::string> solution;
+    double seconds = 0;
+    std::string size = "540x960";
+};
+
+int renderCommand(const RenderOptions& options, const GlobalOptions& global);
+Subcommand addRenderCommand(CLI::App& app);
+
+}  // namespace hm

@@ -1,0 +1,44 @@
+#include "app/watch_command.hpp"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "app/commands.hpp"
+#include "app/viewer.hpp"
+#include "persistence/level_record.hpp"
+
+namespace hm {
+
+int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
+    if (!options.level && options.levelFile.empty()) {
+        std::cerr << "hexmachina watch: give a LEVEL number or --level-file FILE\n";
+        return kExitBad;
+    }
+    const LevelDescription level =
+        loadLevel({options.level ? std::optional<int>(options.level) : std::nullopt,
+                   options.levelFile, global.dataDir})
+            .value();
+    ViewOptions vo;
+    vo.screenshot = options.screenshot;
+    vo.screenshotFrame = options.screenshotFrame;
+    return watchLevel(level, chooseSolution(level, options.solution, "").value(), global.dataDir,
+                      vo);
+}
+
+Subcommand addWatchCommand(CLI::App& app) {
+    auto options = std::make_shared<WatchOptions>();
+    CLI::App* watch = app.add_subcommand("watch", "Show a run in the game window");
+    watch->add_option("LEVEL", options->level, levelNumberHelp())
+        ->check(CLI::Range(1, kLevelCount));
+    watch->add_option("--level-file", options->levelFile, "Load the level from this file instead");
+    watch->add_option("--solution", options->solution, "The arrangement to run");
+    watch->add_option("--screenshot", options->screenshot,
+                      "Save one frame as PNG and close the window");
+    watch->add_option("--screenshot-frame", options->screenshotFrame, "Which frame to save")
+        ->check(CLI::PositiveNumber);
+    return {watch,
+            [options](const GlobalOptions& global) { return watchCommand(*options, global); }};
+}
+
+}  // namespace hm

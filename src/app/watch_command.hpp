@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/subcommand.hpp"
+
+namespace hm {
+
+// hexmachina watch LEVEL: the same run as `run`, shown in the game window.
+struct WatchOptions {
+    int level = 0;  // 0: none given
+    std::string levelFile;
+    std::optional<std::string> solution;
+    std::string screenshot;  // save one frame as PNG and close
+    int screenshotFrame = 120;
+};
+
+int watchCommand(const WatchOptions& options, const GlobalOptions& global);
+Subcommand addWatchCommand(CLI::App& app);
+
+}  // namespace hm

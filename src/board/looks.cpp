@@ -1,0 +1,22 @@
+#include "board/looks.hpp"
+
+#include "board/board_names.hpp"
+#include "platform/animator.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void setStartAnim(World& world, ObjectRef highlight, bool on) {
+    if (GameObject* o = world.scene().get(highlight))
+        if (auto* a = o->getInChildren<Animator>()) a->setBool("StartAnim", on);
+}
+
+void setShown(World& world, ObjectRef obj, bool shown) {
+    if (GameObject* o = world.scene().get(obj)) o->setActive(shown);
+}
+
+void requestSound(World& world, const char* request) {
+    world.scene().sendToTag(board::kTagSoundManager, request);
+}
+
+}  // namespace hm

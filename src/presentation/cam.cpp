@@ -1,0 +1,144 @@
+#include "presentation/cam.hpp"
+
+#include <algorithm>
+
+#include "board/board_names.hpp"
+#include "editing/buttons.hpp"
+#include "modules/logic.hpp"
+#include "board/looks.hpp"
+#include "board/run_state.hpp"
+#include "persistence/data_manager.hpp"
+#include "platform/world.hpp"
+
+namespace hm {
+
+void Cam::awake() {
+    Camera& cam = world().camera();
+    scrH = static_cast<float>(cam.screenHeight);
+    scrW = static_cast<float>(std::max(cam.screenWidth, 1));
+    t = std::max(scrH / scrW * 5.6338f, 10.0f);
+    cam.halfHeight = t;
+}
+
+const MessageTable* Cam::messages() const {
+    static const MessageTable table = MessageTable::of<Cam>({
+        {"ShowTip", &Cam::ShowTip},
+        {"CloseTip", &Cam::CloseTip},
+        {"MoveToPos", &Cam::MoveToPos},
+    });
+    return &table;
+}
+
+void Cam::moveCamera(float y) {
+    world().camera().position = {6.0f, y, -10.0f};
+}
+
+void Cam::ShowTip(const std::string& name) {
+    const struct {
+        const char* name;
+        const TemplateRef* t;
+        const char* window;
+    } rows[] = {{"PushPull", &PushPullTip, "PushPullTip"},
+                {"Mover", &MoverTip, "MoverTip"},
+                {"Switcher", &SwitcherTip, "SwitcherTip"},
+                {"Rotator", &RotatorTip, "RotatorTip"},
+                {"Spinner", &SpinnerTip, "SpinnerTip"},
+                {"Combiner", &CombinerTip, "CombinerTip"},
+                {"MovingModules", &MovingModulesTip, "MovingModules"},
+                {"SpeedPlayTip", &SpeedPlayTip, "SpeedPlayTip"},
+                {"pModeTip", &pModeTip, "pModeTip"},
+                {"UnitBTip", &UnitBTip, "UnitBTip"},
+                {"Level26Tip", &Level26Tip, "Level26Tip"},
+                {"Options", &Options, "Options"},
+                {"mOptions", &mOptions, "mOptions"}};
+    for (const auto& r : rows) {
+        if (name != r.name || !*r.t) continue;
+        GameObject& w = scene().instantiate(**r.t, {6.0f, kWindowsY, 0}, 0);
+        w.setName(r.window);
+        go = w.ref();
+    }
+    moveCamera(kWindowsY);
+}
+
+void Cam::CloseTip() {
+    GameObject* w = scene().get(go);
+    if (!w) return;
+    if (w->name() == "mOptions") moveCamera(kMainMenuY);
+    if (w->name() == "Options") moveCamera(kGameY);
+    if (w->hasTag(kTagTip)) moveCamera(kGameY);
+    scene().destroy(*w);
+}
+
+void Cam::MoveToPos(const std::string& view) {
+    if (view == "Go") {
+        go2();
+        return;
+    }
+    if (view == "CloudDownload") {
+        if (CloudDownload) {
+            GameObject& w = scene().instantiate(*CloudDownload);
+            w.setName("CloudDownload");
+            go = w.ref();
+        }
+        posY = kWindowsY;
+        world().time().setTimeScale(1);
+    } else if (view == "MainMenu") {
+        posY = kMainMenuY;
+        world().time().setTimeScale(1);
+    } else if (view == "LevelSelect") {
+        if (LevelsMenu) go = scene().instantiate(*LevelsMenu).ref();
+        posY = kLevelSelectY;
+    } else if (view == "Game") {
+        posY = kGameY;
+    } else {
+        return;
+    }
+    requestSound(world(), "TransitionPlay");
+    if (GameObject* fader = scene().get(Fader)) {
+        fader->setActive(true);
+        return;
+    }
+    // No fader in this scene: the dark moment is now.
+    go2();
+}
+
+void Cam::go2() {
+    const float y = world().camera().position.y;
+    GameObject* cam = scene().findWithTag(board::kTagMainCamera);
+    if (y == kGameY && posY != kMainMenuY && cam) scene().send(*cam, "FullResetLevel");
+    if (y == kWindowsY && posY != kMainMenuY) {
+        if (scene().findWithTag(board::kTagLevel) && cam) scene().send(*cam, "FullResetLevel");
+        if (GameObject* options = scene().findWithTag(kTagOptions)) {
+            scene().destroy(*options);
+            world().time().setTimeScale(1);
+        }
+    }
+    if (posY == kLevelSelectY && !LevelsMenu) {
+        // There is no level select screen to go to yet: the same level opens again once the
+        // old board is gone, as a tap on its button would open it.
+        reopenLevel_ = DataManager::currentLevel(world());
+        moveCamera(kGameY);
+        return;
+    }
+    moveCamera(posY);
+    if (world().camera().position.y != kLevelSelectY)
+        if (GameObject* menu = scene().findWithTag(kTagLevelsMenu)) scene().destroy(*menu);
+}
+
+void Cam::update() {
+    if (reopenLevel_ == 0) return;
+    GameObject* cam = scene().findWithTag(board::kTagMainCamera);
+    auto* logic = cam ? cam->get<Logic>() : nullptr;
+    // Wait for the old board to be gone and the run controller's reset to have run.
+    if (scene().findWithTag(board::kTagLevel) || (logic && logic->stop)) return;
+    const int level = reopenLevel_;
+    reopenLevel_ = 0;
+    if (auto* b = cam ? cam->get<Buttons>() : nullptr) {
+        b->prepareLevel(level);
+        b->setEnabled(true);
+    }
+    if (GameObject* dm = scene().findWithTag(board::kTagDataManager))
+        scene().send(*dm, "LoadLevel", level);
+}
+
+}  // namespace hm

@@ -1,0 +1,152 @@
+#include "scene/band_windows.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "goals/lev_units_anim.hpp"
+#include "goals/total_score.hpp"
+#include "presentation/cam.hpp"
+#include "scene/band_kit.hpp"
+#include "scene/palette.hpp"
+
+namespace hm {
+
+using namespace band;
+
+namespace {
+
+std::shared_ptr<const AnimController> countingController() {
+    static const auto c = [] {
+        auto ctl = std::make_shared<AnimController>();
+        ctl->states.push_back({"Idle", 0, false, {}, {}});
+        // One beat: the budget label counts down, then the score label counts up.
+        ctl->states.push_back(
+            {"Count", 0.4f, true, {}, {{0.15f, "CalculateUnits"}, {0.3f, "CalculateTotalUnits"}}});
+        ctl->transitions = {{0, 1, "Anim1", 1}, {1, 0, "Anim1", 0}};
+        return std::shared_ptr<const AnimController>(ctl);
+    }();
+    return c;
+}
+
+std::shared_ptr<const AnimController> moduleCountController() {
+    static const auto c = [] {
+        auto ctl = std::make_shared<AnimController>();
+        ctl->states.push_back({"Idle", 0, false, {}, {}});
+        ctl->states.push_back({"Count",
+                               0.3f,
+                               false,
+                               {{0, {}, 1.25f, 1}, {0.3f, {}, 1, 1}},
+                               {{0.05f, "Calculate"}, {0.3f, "StopAnim"}}});
+        ctl->transitions = {{0, 1, "Anim", 1}, {1, 0, "Anim", 0}};
+        return std::shared_ptr<const AnimController>(ctl);
+    }();
+    return c;
+}
+
+// A window of the windows band: a card with a title, a few lines and the close control.
+TemplateRef tipWindow(const std::string& title, Color accent, std::vector<std::string> lines) {
+    return std::make_shared<Template>(Template{
+        title, [title, accent, lines](GameObject& o) {
+            o.setTag(kTagTip);
+            GameObject& card = node(o, "card");
+            sprite(card, "card", kCard, {10.4f, 9.0f}, kCardOrder);
+            GameObject& band = node(o, "accent", {0, 4.3f});
+            sprite(band, "rect", accent, {10.4f - 0.9f, 0.12f}, kCardOrder + 1);
+            text(o, "title", {0, 3.3f}, 0.7f, title, palette::kText, kCardOrder + 2);
+            float y = 2.0f;
+            for (const std::string& line : lines) {
+                text(o, "line", {0, y}, 0.36f, line, palette::kText, kCardOrder + 2);
+                y -= 0.62f;
+            }
+            GameObject& close = control(o, "CloseTip", {0, -3.4f}, {3.0f, 1.05f}, "roundedRect");
+            text(close, "label", {0, 0}, 0.38f, "GOT IT", kAccent, kCardOrder + 3);
+            for (auto* sr : close.getAll<SpriteRenderer>()) sr->order = kCardOrder + 2;
+            for (GameObject* c : close.children())
+                for (auto* sr : c->getAll<SpriteRenderer>()) sr->order = kCardOrder + 3;
+        }});
+}
+
+}  // namespace
+
+ObjectRef buildResultsPanel(Scene& scene) {
+    GameObject& panel = scene.instantiate(
+        Template{
+            "LevelUnitsAnim",
+            [](GameObject& o) {
+                GameObject& card = node(o, "card");
+                sprite(card, "card", kCard, {10.8f, 5.2f}, kCardOrder);
+                GameObject& rim = node(o, "rim", {0, 2.45f});
+                sprite(rim, "rect", kAccent, {10.8f - 0.6f, 0.1f}, kCardOrder + 1);
+                text(o, "title", {0, 1.75f}, 0.62f, "SOLVED", kAccent, kCardOrder + 2);
+                text(o, "leftCaption", {-2.7f, 0.95f}, 0.26f, "MODULES LEFT", kDim, kCardOrder + 2);
+                GameObject& units =
+                    text(o, "unitsText", {-2.7f, 0.25f}, 0.9f, "0", palette::kText, kCardOrder + 2);
+                text(o, "scoreCaption", {2.7f, 0.95f}, 0.26f, "SCORE", kDim, kCardOrder + 2);
+                GameObject& total = text(o, "TotalunitsText", {2.7f, 0.25f}, 0.9f, "",
+                                         palette::kText, kCardOrder + 2);
+                GameObject& used = node(o, "modulesUsed", {0, -0.55f});
+                text(used, "caption", {-0.2f, 0}, 0.26f, "MODULES ON THE BOARD", kDim,
+                     kCardOrder + 2, TextLabel::Align::Right);
+                GameObject& count = text(used, "modulesTotal", {0.1f, 0}, 0.32f, "-",
+                                         palette::kText, kCardOrder + 2, TextLabel::Align::Left);
+                auto& countAnim = used.add<Animator>();
+                countAnim.controller = moduleCountController();
+                used.add<TotalScore>().modulesTotal = count.ref();
+
+                GameObject& back =
+                    control(o, "Back_icon", {-2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect");
+                icon(back, "arrow", palette::kText, {0.36f, 0.44f}, {-0.8f, 0}, 90);
+                text(back, "label", {0.25f, 0}, 0.36f, "BACK", palette::kText);
+                GameObject& ok = control(o, "OK", {2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect",
+                                         Color{64, 92, 40, 255});
+                icon(ok, "tick", kAccent, {0.44f, 0.36f}, {-0.6f, 0});
+                text(ok, "label", {0.25f, 0}, 0.4f, "OK", palette::kText);
+                // Above the card.
+                for (GameObject* c : {&back, &ok}) {
+                    for (auto* sr : c->getAll<SpriteRenderer>()) sr->order += kCardOrder;
+                    for (GameObject* part : c->children()) {
+                        for (auto* sr : part->getAll<SpriteRenderer>()) sr->order += kCardOrder;
+                        for (auto* t : part->getAll<TextLabel>()) t->order += kCardOrder;
+                    }
+                }
+                auto& tally = o.add<LevUnitsAnim>();
+                tally.unitsText = units.ref();
+                tally.TotalunitsText = total.ref();
+                o.add<Animator>().controller = countingController();
+                o.setActive(false);
+            }},
+        {6.0f, 4.5f, 0});
+    return panel.ref();
+}
+
+void addHelpTips(Cam& cam) {
+    cam.PushPullTip = tipWindow("PushPull", palette::kPushPull,
+                                {"Push: carries what stands one cell ahead", "one cell further on.",
+                                 "Pull: brings what stands two cells ahead", "one cell back.",
+                                 "Switch flips between push and pull."});
+    cam.MoverTip = tipWindow("Mover", palette::kMover,
+                             {"Push shifts the whole line ahead", "one cell forward.",
+                              "Pull shifts the line from two cells ahead", "one cell back."});
+    cam.RotatorTip =
+        tipWindow("Rotator", palette::kRotator,
+                  {"Turns about its own centre and sweeps",
+                   "the piece ahead round to the next cell.", "Switch turns the other way."});
+    cam.SpinnerTip =
+        tipWindow("Spinner", palette::kSpinner,
+                  {"Turns a neighbour in place:", "push turns the piece ahead clockwise,",
+                   "pull the piece behind counter-clockwise."});
+    cam.SwitcherTip =
+        tipWindow("Switcher", palette::kSwitcher,
+                  {"Flips the module beside it", "between push and pull during a run."});
+    cam.CombinerTip =
+        tipWindow("Combiner", palette::kCombiner,
+                  {"Holds a block until a second arrives", "and merges the two into one.",
+                   "It takes no order number", "and costs nothing from the budget."});
+    cam.pModeTip =
+        tipWindow("Phase mode", palette::kSelection,
+                  {"Modules act in turn, in two phases.", "1 + 2: the module acts in both.",
+                   "1 only or 2 only: it waits out the other."});
+}
+
+}  // namespace hm

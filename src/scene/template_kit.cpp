@@ -1,0 +1,103 @@
+#include "scene/template_kit.hpp"
+
+#include <cmath>
+
+#include "platform/game_object.hpp"
+#include "platform/render_components.hpp"
+#include "platform/scene.hpp"
+#include "scene/palette.hpp"
+
+namespace hm {
+
+float sideAngle(int k) {
+    return 90.0f - 60.0f * static_cast<float>(k - 1);
+}
+
+Vec2 sideProbe(int k) {
+    const float a = radians(sideAngle(k));
+    return {0.5f * std::cos(a), 0.5f * std::sin(a)};
+}
+
+std::shared_ptr<const AnimController> highlightController() {
+    static const auto c = [] {
+        auto ctl = std::make_shared<AnimController>();
+        ctl->states.push_back({"Off", 0, false, {{0, {}, 1, 0}}, {}});
+        ctl->states.push_back({"On",
+                               1.0f,
+                               true,
+                               {{0, {}, 1, 0.55f}, {0.5f, {}, 1.04f, 1}, {1.0f, {}, 1, 0.55f}},
+                               {}});
+        ctl->transitions.push_back({-1, 1, "StartAnim", 1});
+        ctl->transitions.push_back({-1, 0, "StartAnim", 0});
+        return std::shared_ptr<const AnimController>(ctl);
+    }();
+    return c;
+}
+
+std::shared_ptr<const AnimController> pulseController() {
+    static const auto c = [] {
+        auto ctl = std::make_shared<AnimController>();
+        ctl->states.push_back(
+            {"Pulse", 0.6f, true, {{0, {}, 1, 1}, {0.3f, {}, 1, 0.45f}, {0.6f, {}, 1, 1}}, {}});
+        return std::shared_ptr<const AnimController>(ctl);
+    }();
+    return c;
+}
+
+namespace kit {
+
+SpriteRenderer& sprite(GameObject& o, const char* name, Color color, Vec2 size, const char* layer,
+                       int order) {
+    auto& sr = o.add<SpriteRenderer>();
+    sr.sprite = name;
+    sr.color = color;
+    sr.size = size;
+    sr.layer = layer;
+    sr.order = order;
+    return sr;
+}
+
+GameObject& child(GameObject& parent, const std::string& name, Vec2 local, float rot) {
+    GameObject& c = parent.scene().createChild(parent, name);
+    c.setLocalPosition(toVec3(local));
+    c.setLocalRotation(rot);
+    return c;
+}
+
+std::vector<Vec2> hexagon(float circumradius) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 6; ++i) {
+        const float a = radians(60.0f * static_cast<float>(i));
+        pts.push_back({circumradius * std::cos(a), circumradius * std::sin(a)});
+    }
+    return pts;
+}
+
+ObjectRef errorHighlight(GameObject& parent, float size) {
+    GameObject& h = child(parent, "blockAnim");
+    h.setTag(board::kTagBlockActive);
+    sprite(h, "hexagonFrame", palette::kError, {size, size}, "TopLayer", 5);
+    h.add<Animator>().controller = pulseController();
+    h.setActive(false);
+    return h.ref();
+}
+
+ObjectRef switchedHighlight(GameObject& parent, const char* shape, Color color, float size) {
+    GameObject& h = child(parent, "highlight");
+    sprite(h, shape, color, {size, size}, "TopLayer", 2).opacity = 0;
+    h.add<Animator>().controller = highlightController();
+    return h.ref();
+}
+
+void sidePieces(GameObject& root, std::array<ObjectRef, 6>& out, Color color, float size,
+                const char* layer, int order) {
+    for (int k = 1; k <= 6; ++k) {
+        GameObject& piece = child(root, "indicator" + std::to_string(k), {}, sideAngle(k) - 90.0f);
+        sprite(piece, "piece", color, {size, size}, layer, order);
+        piece.setActive(false);
+        out[static_cast<std::size_t>(k - 1)] = piece.ref();
+    }
+}
+
+}  // namespace kit
+}  // namespace hm

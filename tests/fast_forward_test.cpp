@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "modules/module.hpp"
+#include "scene/level_run.hpp"
+#include "test_support.hpp"
+
+using namespace hm;
+using namespace hm::test;
+
+namespace {
+
+// Where everything stands and what every module's clock reads: skipping idle frames must leave
+// exactly this, not merely the same result.
+std::string digest(GameSession& s) {
+    std::ostringstream out;
+    out.precision(9);
+    out << "t " << s.world().time().time() << " frame " << s.world().frameCount() << "\n";
+    for (const char* tag : {board::kTagUnit, board::kTagUnitB, board::kTagUnitA})
+        for (GameObject* o : s.scene().findAllWithTag(tag)) {
+            out << o->name() << " " << o->position().x << "," << o->position().y << " r" << o->rotation();
+            if (auto* m = o->get<Module>()) out << " timer " << m->timer;
+            out << "\n";
+        }
+    return out.str();
+}
+
+}  // namespace
+
+// Every reference solution of every level and test level, at both speeds: the same outcome and
+// the same board with and without skipping idle frames, and some frames are in fact skipped.
+TEST(FastForward, GivesTheSameRunsAsSteppingEveryFrame) {
+    long long skippedSomewhere = 0;
+    for (const auto& dir : {std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels",
+                            std::filesystem::path(HEXMACHINA_TEST_DATA_DIR)}) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().extension() != ".json") continue;
+            const LevelDescription level = loadLevelFile(e.path()).value();
+            for (const auto& sol : level.solutions) {
+                for (RunSpeed speed : {RunSpeed::Play, RunSpeed::Fast}) {
+                    SCOPED_TRACE(e.path().filename().string() + " " + sol.name +
+                                 (speed == RunSpeed::Fast ? " fast" : " play"));
+                    GameSession every;
+                    const RunOutcome a = runLevel(every, level, sol.text, speed, 60);
+                    GameSession skipping;
+                    skipping.setFastForward(true);
+                    const RunOutcome b = runLevel(skipping, level, sol.text, speed, 60);
+                    EXPECT_EQ(outcomeJson(a), outcomeJson(b));
+                    EXPECT_EQ(digest(every), digest(skipping));
+                    skippedSomewhere += skipping.framesSkipped();
+                }
+            }
+        }
+    }
+    EXPECT_GT(skippedSomewhere, 0) << "nothing was skipped: the test would prove nothing";
+}
