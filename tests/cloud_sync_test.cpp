@@ -99,6 +99,7 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
     a.dm().CloudUpload();
     settle({&a, &b});
     ASSERT_EQ(b.flag(kLevel), 1);
+    EXPECT_EQ(a.flag(kLevel), 0) << "a device is not told of its own writes";
     EXPECT_EQ(b.store.getString(cloudCopyKey(kLevel), ""), cloudCopy(row.cloud));
     EXPECT_EQ(b.record(kLevel), localRecord(row.local)) << "nothing is applied before the download";
 

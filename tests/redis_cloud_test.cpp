@@ -66,12 +66,17 @@ TEST(RedisCloud, AKilledServerNeverHoldsTheGameAndUploadsResumeWithTheNextChange
     b.frames();
     settle({&a, &b});
 
-    server.kill();
     CloudLogCapture log;
+    server.kill();
     a.store.setString(levelRecordKey(9), scoredRecord(9, 2, "E+E+E+99+99+99"));
     a.dm().CloudUpload();
     a.frames(30);  // the game plays on
     EXPECT_FALSE(a.cloud->waitIdle(std::chrono::milliseconds(300)));
+    for (int i = 0; i < 200 && linesWith(log, "cannot be reached (") < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        a.frames();  // the stores' lines reach the log on the main thread
+        b.frames();
+    }
     const int outageLines = linesWith(log, "cannot be reached (");
     EXPECT_EQ(outageLines, 2) << "one line for the outage from each instance";
     EXPECT_EQ(linesWith(log, "writes dropped"), 1);

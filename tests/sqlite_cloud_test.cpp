@@ -95,6 +95,7 @@ TEST(SqliteCloud, ADamagedFileIsMovedAsideAndAFreshOneServes) {
     }
     CloudLogCapture log;
     Standalone a(file, "a");
+    a.queue.drain();  // the store's lines reach the log on the main thread
     EXPECT_TRUE(hasAsideFile(dir.path));
     EXPECT_TRUE(log.has("moved it to"));
     a.store.write("Level-4", "kept");

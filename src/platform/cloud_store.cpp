@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/log.hpp"
+
 namespace hm {
 
 bool isValidPlayerId(std::string_view id) {
@@ -26,6 +28,10 @@ void CloudStore::unsubscribe(int id) {
 
 void CloudStore::postGuarded(std::function<void()> task) {
     GuardedPoster(*queue_, alive_)(std::move(task));
+}
+
+void CloudStore::logLater(std::string line) {
+    queue_->post([line = std::move(line)] { debugLog(line); });
 }
 
 void CloudStore::postInitialised(bool success) {

@@ -65,6 +65,9 @@ class CloudStore {
     void postInitialised(bool success);
     void postChanged(CloudChangeReason reason, std::vector<std::string> keys);
     MainThreadQueue& queue() const { return *queue_; }
+    // Any thread: the line reaches the game's log on the main thread, so that the log and
+    // whatever a test installed as its sink are only ever called from there.
+    void logLater(std::string line);
     // A task that is dropped if the store is gone by the time the queue runs it.
     void postGuarded(std::function<void()> task);
 

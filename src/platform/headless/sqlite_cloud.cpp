@@ -95,23 +95,23 @@ std::filesystem::path plus(const std::filesystem::path& file, std::string_view s
 
 // Keeps a damaged file (and its journals) under another name: nothing of the player's is
 // deleted, and the next open starts a fresh file.
-bool moveAside(const std::filesystem::path& file) {
+bool moveAside(const std::filesystem::path& file, std::string& message) {
     std::filesystem::path aside = plus(file, ".corrupt-" + utcStamp());
     for (int n = 2; std::filesystem::exists(aside); ++n)
         aside = plus(file, ".corrupt-" + utcStamp() + "-" + std::to_string(n));
     std::error_code error;
     std::filesystem::rename(file, aside, error);
     if (error) {
-        debugLog("cloud: cannot move the damaged file " + file.string() +
-                 " aside: " + error.message());
+        message =
+            "cloud: cannot move the damaged file " + file.string() + " aside: " + error.message();
         return false;
     }
     for (const char* journal : {"-wal", "-journal"})
         if (std::filesystem::exists(plus(file, journal), error))
             std::filesystem::rename(plus(file, journal), plus(aside, journal), error);
     std::filesystem::remove(plus(file, "-shm"), error);
-    debugLog("cloud: " + file.string() + " is not a usable cloud file; moved it to " +
-             aside.string() + " and started a fresh one");
+    message = "cloud: " + file.string() + " is not a usable cloud file; moved it to " +
+              aside.string() + " and started a fresh one";
     return true;
 }
 
@@ -190,6 +190,13 @@ void SqliteCloudStore::close() {
     dataVersion_ = -1;
 }
 
+bool SqliteCloudStore::moveAsideLogged() {
+    std::string message;
+    const bool moved = moveAside(file_, message);
+    logLater(message);
+    return moved;
+}
+
 bool SqliteCloudStore::open() {
     auto connection = std::make_unique<Connection>();
     int rc = sqlite3_open_v2(file_.c_str(), &connection->db,
@@ -200,12 +207,12 @@ bool SqliteCloudStore::open() {
         const std::string why =
             std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         connection.reset();
-        if (isDamage(code) && moveAside(file_)) {
+        if (isDamage(code) && moveAsideLogged()) {
             retryAt_ = CloudWorker::Clock::now();
             return false;
         }
         if (!reportedUnavailable_)
-            debugLog("cloud: " + file_.string() + " is not available yet (" + why +
+            logLater("cloud: " + file_.string() + " is not available yet (" + why +
                      "); sync waits for it");
         reportedUnavailable_ = true;
         retryAt_ = CloudWorker::Clock::now() + backoff_;
@@ -222,7 +229,7 @@ bool SqliteCloudStore::open() {
         if ((rc = check.step()) != SQLITE_ROW) return failed("quick check");
         if (check.column(0) != "ok") {
             connection.reset();
-            if (moveAside(file_)) retryAt_ = CloudWorker::Clock::now();
+            if (moveAsideLogged()) retryAt_ = CloudWorker::Clock::now();
             return false;
         }
     }
@@ -235,7 +242,7 @@ bool SqliteCloudStore::open() {
         !Query(db, "SELECT player, key, value FROM records LIMIT 0").ok() ||
         !Query(db, "SELECT board, player, score FROM leaderboard LIMIT 0").ok()) {
         connection.reset();
-        if (moveAside(file_)) retryAt_ = CloudWorker::Clock::now();
+        if (moveAsideLogged()) retryAt_ = CloudWorker::Clock::now();
         return false;
     }
     if (Query(db,
@@ -263,7 +270,7 @@ bool SqliteCloudStore::open() {
     db_ = std::move(connection);
     open_.store(true);
     backoff_ = std::chrono::milliseconds(100);
-    if (reportedUnavailable_) debugLog("cloud: " + file_.string() + " is open; sync goes on");
+    if (reportedUnavailable_) logLater("cloud: " + file_.string() + " is open; sync goes on");
     reportedUnavailable_ = false;
     return true;
 }
@@ -299,7 +306,7 @@ void SqliteCloudStore::flushWrites() {
     sqlite3* db = db_->db;
     auto giveBack = [&](const char* what) {
         const int code = sqlite3_extended_errcode(db);
-        debugLog("cloud: " + std::to_string(pending.size()) + " writes wait (" + what + ": " +
+        logLater("cloud: " + std::to_string(pending.size()) + " writes wait (" + what + ": " +
                  sqlite3_errmsg(db) + ")");
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         // A later local write of the same key is newer than the one that failed.

@@ -69,6 +69,7 @@ class SqliteCloudStore final : public CloudStore {
   private:
     void cycle();
     bool open();
+    bool moveAsideLogged();
     void close();
     void flushWrites();
     void poll(bool initial);

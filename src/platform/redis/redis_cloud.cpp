@@ -208,14 +208,14 @@ bool RedisCloudStore::connect() {
     connected_.store(true);
     backoff_ = std::chrono::milliseconds(100);
     if (outageLogged_)
-        debugLog("cloud: " + describe() + " reached again; uploads resume with the next change");
+        logLater("cloud: " + describe() + " reached again; uploads resume with the next change");
     outageLogged_ = false;
     return true;
 }
 
 void RedisCloudStore::disconnect(const std::string& why) {
     if (!outageLogged_)
-        debugLog("cloud: the Redis server cannot be reached (" + why + "); the game plays on");
+        logLater("cloud: the Redis server cannot be reached (" + why + "); the game plays on");
     outageLogged_ = true;
     commands_.reset();
     changes_.reset();
@@ -227,7 +227,7 @@ void RedisCloudStore::disconnect(const std::string& why) {
 void RedisCloudStore::dropPending(const std::string& why) {
     std::map<std::string, std::string> dropped = mirror_.takePending();
     if (dropped.empty()) return;
-    debugLog("cloud: " + std::to_string(dropped.size()) + " writes dropped (" + why +
+    logLater("cloud: " + std::to_string(dropped.size()) + " writes dropped (" + why +
              "); the next upload sends them again");
     // Forgotten, so that the next upload of the same text is sent rather than taken as known.
     for (const auto& [k, v] : dropped) mirror_.forget(k);
@@ -306,7 +306,7 @@ void RedisCloudStore::flushWrites() {
             return;
         }
         if (r->type == REDIS_REPLY_ERROR)
-            debugLog("cloud: the server refused a write of " + k + ": " + text(r.get()));
+            logLater("cloud: the server refused a write of " + k + ": " + text(r.get()));
     }
 }
 
