@@ -181,8 +181,9 @@ TEST(SqliteCloud, AFloodOfChangesArrivesAsOneEventThatOneFrameHandles) {
 
 TEST(SqliteCloud, APlayerNameThatCouldReachAKeyOrAQueryIsRefused) {
     MainThreadQueue q;
-    for (const char* bad :
-         {"", "a b", "x'; DROP TABLE records; --", "a:b", "a*", std::string(65, 'a').c_str()})
+    for (const std::string& bad :
+         {std::string(), std::string("a b"), std::string("x'; DROP TABLE records; --"),
+          std::string("a:b"), std::string("a*"), std::string(65, 'a')})
         EXPECT_THROW(SqliteCloudStore(q, "/nonexistent/cloud.sqlite", bad, "d"),
                      std::invalid_argument)
             << bad;
