@@ -79,10 +79,12 @@ TEST(RedisCloud, AKilledServerNeverHoldsTheGameAndUploadsResumeWithTheNextChange
     }
     const int outageLines = linesWith(log, "cannot be reached (");
     EXPECT_EQ(outageLines, 2) << "one line for the outage from each instance";
-    EXPECT_EQ(linesWith(log, "writes dropped"), 1);
+    EXPECT_EQ(linesWith(log, "writes are dropped"), 1);
     a.dm().CloudUpload();  // the same text again: dropped again, but the outage is not told twice
     a.frames(30);
     EXPECT_EQ(linesWith(log, "cannot be reached ("), outageLines);
+    EXPECT_EQ(linesWith(log, "writes are dropped"), 1)
+        << "one line for every dropped write of the outage";
 
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(a.cloud->waitIdle(std::chrono::seconds(10)));

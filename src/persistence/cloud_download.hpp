@@ -19,6 +19,8 @@ class CloudDownload : public Behaviour {
 
     const MessageTable* messages() const override;
     void update() override;
+    // Idle until the download starts; the four seconds after it are stepped one by one.
+    int quietFrames(float, int) const override { return syncStart ? 0 : kAlwaysQuiet; }
     void StartSync();
 };
 

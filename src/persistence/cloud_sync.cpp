@@ -183,12 +183,19 @@ void DataManager::OnKeyValueStoreChanged(int /*reason*/, const std::vector<std::
         }
         // The store will not report these keys again: a parked copy lost to a crash before the
         // next save would be gone for good, and the next upload would overwrite the newer cloud
-        // copy with the older local record.
-        if (!keys->empty() && !store->save())
-            debugLog("cloud: the received copies could not be written to the store");
+        // copy with the older local record. Saved in this frame's update, once however many
+        // events came.
+        if (!keys->empty()) parkedUnsaved_ = true;
     }
     if (GameObject* menu = scene().findWithTag(kTagLevelsMenu))
         scene().send(*menu, "ShowCloudDownload");
+}
+
+void DataManager::update() {
+    if (!parkedUnsaved_) return;
+    parkedUnsaved_ = false;
+    if (SettingsStore* store = world().settings(); store && !store->save())
+        debugLog("cloud: the received copies could not be written to the store");
 }
 
 void DataManager::CloudUpload() {

@@ -49,6 +49,9 @@ public:
     // First start: every level gets its record and cloud arrival flag, then the store is saved;
     // then the cloud store is initialised and the player signed in.
     void start() override;
+    // Writes copies parked by this frame's cloud events to the device, once per frame.
+    void update() override;
+    int quietFrames(float, int) const override { return parkedUnsaved_ ? 0 : kAlwaysQuiet; }
     // Subscribes to the cloud store's events, and unsubscribes.
     void onEnable() override;
     void onDisable() override;
@@ -98,6 +101,7 @@ private:
     // The store may be attached after the object is enabled; the first frame subscribes then.
     void subscribeToCloud();
     int cloudSubscription_ = 0;
+    bool parkedUnsaved_ = false;
     class CloudStore* subscribedTo_ = nullptr;
 };
 

@@ -210,6 +210,7 @@ bool RedisCloudStore::connect() {
     if (outageLogged_)
         logLater("cloud: " + describe() + " reached again; uploads resume with the next change");
     outageLogged_ = false;
+    dropLogged_ = false;
     return true;
 }
 
@@ -227,8 +228,11 @@ void RedisCloudStore::disconnect(const std::string& why) {
 void RedisCloudStore::dropPending(const std::string& why) {
     std::map<std::string, std::string> dropped = mirror_.takePending();
     if (dropped.empty()) return;
-    logLater("cloud: " + std::to_string(dropped.size()) + " writes dropped (" + why +
-             "); the next upload sends them again");
+    // One line per outage, however many uploads come while it lasts.
+    if (!dropLogged_)
+        logLater("cloud: writes are dropped while " + why +
+                 "; the next upload after it is back sends them again");
+    dropLogged_ = true;
     // Forgotten, so that the next upload of the same text is sent rather than taken as known.
     for (const auto& [k, v] : dropped) mirror_.forget(k);
 }

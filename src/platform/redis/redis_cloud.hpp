@@ -97,6 +97,7 @@ class RedisCloudStore final : public CloudStore {
     std::atomic<bool> profileExists_{false};
     bool initialisedSent_ = false;
     bool outageLogged_ = false;
+    bool dropLogged_ = false;
     long long mark_ = 0;
     CloudWorker::Clock::time_point retryAt_{};
     std::chrono::milliseconds backoff_{100};
