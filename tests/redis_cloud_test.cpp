@@ -228,3 +228,34 @@ TEST(RedisCloud, ARunSavedWithOneProfileIsPulledIntoAnotherFromTheCommandLine) {
                   std::string::npos);
     }
 }
+
+TEST(RedisCloud, AServerPasswordOpensTheStoreAndNeverReachesTheLog) {
+    const std::string secret = "s3cret-Pa55";
+    RedisServer server({"--requirepass", secret});
+    REQUIRE_REDIS(server);
+    CloudLogCapture log;
+    MainThreadQueue queue;
+    {
+        RedisCloudStore wrong(queue, parseRedisUrl(server.url()), "player", "d1",
+                              std::string("not-it"), fastRedis());
+        wrong.initialise();
+        EXPECT_FALSE(wrong.waitIdle(std::chrono::milliseconds(400)));
+        EXPECT_FALSE(wrong.connected());
+    }
+    RedisCloudStore right(queue, parseRedisUrl(server.url()), "player", "d2", secret, fastRedis());
+    right.initialise();
+    EXPECT_TRUE(right.waitIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(right.describe().find(secret), std::string::npos);
+    queue.drain();
+    EXPECT_TRUE(log.has("refused the password"));
+    for (const auto& line : log.lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    for (const auto& line : log.lines) EXPECT_EQ(line.find("not-it"), std::string::npos) << line;
+}
+
+TEST(RedisCloud, ThePasswordIsTakenFromTheEnvironmentOnly) {
+    unsetenv("HEXMACHINA_CLOUD_PASSWORD");
+    EXPECT_FALSE(redisPasswordFromEnvironment());
+    setenv("HEXMACHINA_CLOUD_PASSWORD", "pw", 1);
+    EXPECT_EQ(redisPasswordFromEnvironment(), "pw");
+    unsetenv("HEXMACHINA_CLOUD_PASSWORD");
+}

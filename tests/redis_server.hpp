@@ -24,7 +24,7 @@ namespace hm::test {
 // ok() is false (and why() says so) when no redis-server is installed.
 class RedisServer {
   public:
-    RedisServer() {
+    explicit RedisServer(std::vector<std::string> extra = {}) : extra_(std::move(extra)) {
         for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
             const auto candidate = std::filesystem::path(dir) / "redis-server";
             if (std::filesystem::exists(candidate)) binary_ = candidate.string();
@@ -58,6 +58,7 @@ class RedisServer {
         std::vector<std::string> args = {
             binary_,        "--port", port,          "--bind", "127.0.0.1",  "--save", "",
             "--appendonly", "no",     "--daemonize", "no",     "--loglevel", "warning"};
+        args.insert(args.end(), extra_.begin(), extra_.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -99,6 +100,7 @@ class RedisServer {
         return ntohs(addr.sin_port);
     }
 
+    std::vector<std::string> extra_;
     std::string binary_;
     std::string why_;
     int port_ = 0;
