@@ -9,6 +9,7 @@
 #include "app/play_command.hpp"
 #include "app/progress_command.hpp"
 #include "app/render_command.hpp"
+#include "app/replay_command.hpp"
 #include "app/run_command.hpp"
 #include "app/subcommand.hpp"
 #include "app/verify_command.hpp"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         addRunCommand(app),    addProgressCommand(app), addVerifyCommand(app),
         addRenderCommand(app), addWatchCommand(app),    addDesignCommand(app),
         addCloudCommand(app),
+        addReplaySubcommand(app),
     };
     const Subcommand play = addPlayCommand(app);  // no subcommand: the game window
 

@@ -5,20 +5,18 @@
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/open_link.hpp"
+#include "platform/headless/recording_audio_device.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
+#include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_run.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {
-
-float fitHalfHeight(int width, int height) {
-    // The board band is about 11.3 units wide and 20 units tall.
-    const float aspect = static_cast<float>(height) / static_cast<float>(std::max(width, 1));
-    return std::max(10.0f, 5.65f * aspect);
-}
 
 bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                  double seconds, int width, int height, const std::string& out, std::string* error) {
@@ -31,9 +29,7 @@ bool renderLevel(const LevelDescription& level, const std::string& solution, con
         session.step();
     }
     Camera cam = session.world().camera();
-    cam.screenWidth = width;
-    cam.screenHeight = height;
-    cam.halfHeight = fitHalfHeight(width, height);
+    fitCamera(cam, width, height);
     return renderToPng(session.scene(), cam, width, height, out, error, palette::kBackground);
 }
 
@@ -50,7 +46,11 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     }
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
-    GameSession session(findDataDir(dataDir));
+    auto speaker = SdlAudioDevice::open();
+    std::unique_ptr<RecordingAudioDevice> recorder;
+    if (!options.audioOut.empty()) recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
+    GameSession session(findDataDir(dataDir), nullptr,
+                        recorder ? static_cast<AudioDevice*>(recorder.get()) : speaker.get());
     session.openLevel(level, solution);
     session.step();
     session.send("Play");
@@ -73,6 +73,56 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         }
     } while (session.step());
     session.useHost(nullptr);
+    std::string error;
+    if (recorder && !recorder->saveWav(options.audioOut, &error)) {
+        std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
+        return 2;
+    }
+    if (!window->screenshotError().empty()) {
+        std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
+             const ViewOptions& options) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.title = "Hexmachina";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
+        return 2;
+    }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
+    window->setBackground(palette::kBackground);
+    GameSession session(findDataDir(dataDir), store);
+    XdgLinkOpener links;
+    session.world().state<LinkService>().opener = &links;
+    session.step();  // the data manager's first frame sets up the records
+    if (level) {
+        if (auto board = session.openLevel(*level); !board) {
+            std::cerr << "hexmachina: " << board.error() << "\n";
+            return 2;
+        }
+    } else {
+        session.showMainMenu();
+    }
+    WindowHost host(session.world(), *window);
+    session.useHost(&host);
+    long long frame = 0;
+    do {
+        Camera& cam = session.world().camera();
+        cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
+        ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotFrame)
+            window->screenshot(options.screenshot);
+        if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
+    } while (session.step());
+    session.useHost(nullptr);
+    session.world().state<LinkService>().opener = nullptr;
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;

@@ -14,6 +14,7 @@
 
 namespace hm {
 
+class AudioDevice;
 class SettingsStore;
 class Resources;
 class CloudStore;
@@ -38,6 +39,9 @@ public:
     // The settings store the game reads and writes; owned by whoever runs the world.
     SettingsStore* settings() const { return settings_; }
     void setSettings(SettingsStore* store) { settings_ = store; }
+    // The sound output; none means the game plays silent. Owned by whoever runs the world.
+    AudioDevice* audio() const { return audio_; }
+    void setAudio(AudioDevice* device) { audio_ = device; }
     Resources* resources() const { return resources_; }
     void setResources(Resources* r) { resources_ = r; }
     // The player's cloud store and game services, owned by whoever runs the world; either may
@@ -76,6 +80,7 @@ private:
     CloudStore* cloud_ = nullptr;
     GameServices* services_ = nullptr;
     MainThreadQueue mainThread_;
+    AudioDevice* audio_ = nullptr;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::unique_ptr<Scene> scene_;  // last: objects go before the physics they live in
 };

@@ -8,6 +8,8 @@
 #include "platform/game_config.hpp"
 #include "scene/game_band.hpp"
 #include "scene/level_resources.hpp"
+#include "scene/menu_bands.hpp"
+#include "presentation/cam.hpp"
 #include "scene/standing_objects.hpp"
 
 namespace hm {
@@ -17,7 +19,7 @@ constexpr float kBoardCentreY = 10.6f;
 
 }  // namespace
 
-GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
+GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store, AudioDevice* audio)
     : dataDir_(dataDir.empty() ? findDataDir() : std::move(dataDir)),
       world_(std::make_unique<World>()),
       headless_(std::make_unique<HeadlessHost>(*world_)),
@@ -25,6 +27,7 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
       pieces_(PieceTemplates::make()),
       resources_(std::make_unique<LevelResources>(dataDir_, pieces_)) {
     world_->setSettings(store);
+    world_->setAudio(audio);
     world_->setResources(resources_.get());
     PhysicsWorld& physics = world_->physics();
     // Only bodies meet: cells, side markers, palette icons and buttons are found by queries but
@@ -36,13 +39,18 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
     world_->camera().halfHeight = 10.0f;
     buildStandingObjects();
     buildGameBand(*this);
+    buildMenuBands(*this);
+}
+
+void GameSession::showMainMenu() {
+    world_->camera().position = {6.0f, kMainMenuY, -10.0f};
 }
 
 GameSession::~GameSession() = default;
 
 void GameSession::buildStandingObjects() {
     Scene& sc = scene();
-    sound_ = &buildSoundManager(sc);
+    sound_ = &buildSoundManager(sc, dataDir_ / "sounds");
     buildIcons(sc);
     units_ = &buildLevelUnits(sc);
     buildPlayMenu(sc, buildBarSets(sc));

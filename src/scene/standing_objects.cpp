@@ -3,6 +3,8 @@
 #include <string>
 
 #include "board/board_names.hpp"
+#include "editing/edit_history.hpp"
+#include "editing/keyboard.hpp"
 #include "goals/bar.hpp"
 #include "goals/icons.hpp"
 #include "goals/level_units.hpp"
@@ -12,6 +14,9 @@
 #include "platform/game_config.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
+#include "platform/sound_player.hpp"
+#include "platform/world.hpp"
+#include "presentation/clips.hpp"
 #include "presentation/sound_manager.hpp"
 #include "scene/palette.hpp"
 
@@ -35,11 +40,15 @@ GameObject& label(Scene& scene, GameObject& parent, const std::string& name, Vec
 
 }  // namespace
 
-SoundManager& buildSoundManager(Scene& scene) {
+SoundManager& buildSoundManager(Scene& scene, const std::filesystem::path& soundsDir) {
     SoundManager* sound = nullptr;
-    scene.instantiate(Template{"SoundManager", [&sound](GameObject& o) {
+    scene.instantiate(Template{"SoundManager", [&sound, &soundsDir](GameObject& o) {
                                    o.setTag(board::kTagSoundManager);
+                                   for (int i = 0; i < 7; ++i) o.add<SoundPlayer>();
+                                   o.getAll<SoundPlayer>().back()->setLoop(true);  // the music
                                    sound = &o.add<SoundManager>();
+                                   if (o.scene().world().audio())
+                                       ClipLibrary::load(soundsDir).assignTo(*sound);
                                }});
     return *sound;
 }
@@ -162,6 +171,11 @@ Logic& buildMainCamera(Scene& scene) {
                      l.mode2 = mode2.ref();
                      l.mode3 = mode3.ref();
                      logic = &l;
+                     // Undo and keys stay on during a run: Space and Esc work then too.
+                     o.add<EditHistory>();
+                     o.add<Keyboard>().messageLabel =
+                         label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "")
+                             .ref();
                  }});
     return *logic;
 }

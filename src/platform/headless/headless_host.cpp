@@ -29,6 +29,15 @@ void HeadlessHost::tapWorld(long long frame, Vec2 at) {
     add({frame + 1, PointerEvent::Kind::Up, at, true});
 }
 
+void HeadlessHost::key(long long frame, Key k, KeyMods mods) {
+    PointerEvent e;
+    e.frame = frame;
+    e.kind = PointerEvent::Kind::Key;
+    e.key = k;
+    e.mods = mods;
+    add(e);
+}
+
 bool HeadlessHost::readInput() {
     Input& in = world().input();
     const long long now = world().frameCount();
@@ -51,7 +60,11 @@ bool HeadlessHost::readInput() {
                 in.pointerScreen = screen;
                 break;
             case PointerEvent::Kind::Return:
-                in.returnWentDown = true;
+                in.pressKey(Key::Return, {});
+                break;
+            case PointerEvent::Kind::Key:
+                in.pressKey(e.key, e.mods);
+                in.mods = e.mods;
                 break;
         }
     }

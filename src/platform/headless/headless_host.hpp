@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/host.hpp"
+#include "platform/input.hpp"
 #include "platform/math.hpp"
 #include "platform/painter.hpp"
 
@@ -15,12 +16,15 @@ class Canvas;
 // just before the step taken when world.frameCount() equals frame, so frame 0 is the first step
 // (during whose updates frameCount() already reads 1). The point is in screen pixels (origin top
 // left) or, with inWorld, in world units, turned into pixels by the camera when it applies.
+// A Key event presses one key with the modifiers given (Return is the same as Key Return).
 struct PointerEvent {
-    enum class Kind { Down, Move, Up, Return };
+    enum class Kind { Down, Move, Up, Return, Key };
     long long frame = 0;
     Kind kind = Kind::Down;
-    Vec2 point{};  // not used by Return
+    Vec2 point{};  // not used by Return and Key
     bool inWorld = false;
+    Key key = Key::Return;  // Key events only
+    KeyMods mods{};
 };
 
 // Drives a world without a window: fixed 1/60 s frames and scripted input, so that every run of
@@ -37,6 +41,7 @@ public:
     // Down on frame, Up on the next.
     void tap(long long frame, Vec2 screen);
     void tapWorld(long long frame, Vec2 world);
+    void key(long long frame, Key k, KeyMods mods = {});
     // Events not yet applied.
     std::size_t pending() const { return events_.size(); }
 

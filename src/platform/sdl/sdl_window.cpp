@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
@@ -19,6 +20,59 @@ namespace {
 
 constexpr int kMouse = 1;
 constexpr int kFinger = 2;
+
+std::optional<Key> keyOf(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_DELETE:
+        case SDLK_BACKSPACE:  // the key labelled Delete on some keyboards
+            return Key::Delete;
+        case SDLK_F11:
+            return Key::F11;
+        case SDLK_LEFTBRACKET:
+            return Key::LeftBracket;
+        case SDLK_RIGHTBRACKET:
+            return Key::RightBracket;
+        case SDLK_1:
+        case SDLK_KP_1:
+            return Key::Num1;
+        case SDLK_2:
+        case SDLK_KP_2:
+            return Key::Num2;
+        case SDLK_c:
+            return Key::C;
+        case SDLK_e:
+            return Key::E;
+        case SDLK_f:
+            return Key::F;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_q:
+            return Key::Q;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_v:
+            return Key::V;
+        case SDLK_x:
+            return Key::X;
+        case SDLK_y:
+            return Key::Y;
+        case SDLK_z:
+            return Key::Z;
+        default:
+            return std::nullopt;
+    }
+}
+
+KeyMods modsOf(Uint16 mod) {
+    return {(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0};
+}
 
 }  // namespace
 
@@ -124,9 +178,13 @@ bool SdlWindow::pumpEvents(Input& input) {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
-                    input.returnWentDown = true;
+                input.mods = modsOf(e.key.keysym.mod);
+                // A held key repeats in the keyboard driver; the game takes one press.
+                if (e.key.repeat) break;
+                if (const auto k = keyOf(e.key.keysym.sym)) input.pressKey(*k, input.mods);
+                break;
+            case SDL_KEYUP:
+                input.mods = modsOf(e.key.keysym.mod);
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -197,6 +255,16 @@ void SdlWindow::saveScreenshot() {
     }
     if (surface) SDL_FreeSurface(surface);
     if (!screenshotError_.empty()) debugLog(screenshotError_);
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    // Desktop fullscreen keeps the display's mode: no flicker, and the fit follows the new size.
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        debugLog(std::string("cannot switch fullscreen: ") + SDL_GetError());
 }
 
 bool SdlWindow::vsyncPacesAtSixty() const {

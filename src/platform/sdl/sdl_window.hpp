@@ -9,6 +9,7 @@
 #include "platform/expected.hpp"
 #include "platform/math.hpp"
 #include "platform/sdl/offscreen.hpp"
+#include "platform/window_control.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -30,12 +31,12 @@ struct WindowOptions {
 };
 
 // The game's window: a resizable SDL window with a renderer, the one pointer (left mouse button
-// or first touch finger, never both), the Return key, and a 60 frames per second loop.
-class SdlWindow {
+// or first touch finger, never both), the game's keys, and a 60 frames per second loop.
+class SdlWindow : public WindowControl {
   public:
     // Fails when no window can be opened (no display, no renderer).
     static Expected<std::unique_ptr<SdlWindow>> open(const WindowOptions& options = {});
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -47,6 +48,9 @@ class SdlWindow {
     // Sets the camera's screen size to the window's drawable size, paints the scene, saves a
     // pending screenshot and shows the frame.
     void present(const Scene& scene, Camera& camera);
+
+    bool fullscreen() const override;
+    void setFullscreen(bool on) override;
 
     // Whether vsync alone keeps the game at 60 frames per second (a 60 Hz display).
     bool vsyncPacesAtSixty() const;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/window_control.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -14,6 +15,13 @@ WindowHost::WindowHost(World& world, SdlWindow& window, bool paced)
     // Vsync keeps the game's time only on a 60 Hz display; anything else waits on the clock.
     vsyncPaces_ = window.vsyncPacesAtSixty();
     next_ = SDL_GetPerformanceCounter() + period_;
+    setWindowControl(world, &window);
+    setClipboard(world, &clipboard_);
+}
+
+WindowHost::~WindowHost() {
+    if (windowControl(world()) == window_) setWindowControl(world(), nullptr);
+    setClipboard(world(), nullptr);
 }
 
 bool WindowHost::readInput() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/host.hpp"
+#include "platform/sdl/sdl_clipboard.hpp"
 
 namespace hm {
 
@@ -11,10 +12,12 @@ class SdlWindow;
 // Steps a world in the game window: the window's events become the frame's input, and after the
 // frame the scene is drawn and shown. Paced, it keeps 60 frames per second (by vsync on a 60 Hz
 // display, else on the performance counter); unpaced, it steps as fast as it is called, which
-// tests use to drive the window with pushed events.
+// tests use to drive the window with pushed events. While it lives, the world's window control
+// is this window and its clipboard the desktop's.
 class WindowHost : public Host {
 public:
     WindowHost(World& world, SdlWindow& window, bool paced = true);
+    ~WindowHost() override;
 
     // The next step returns false, as when the window is closed.
     void stop() { stopRequested_ = true; }
@@ -27,6 +30,7 @@ private:
     void pace();
 
     SdlWindow* window_;
+    SdlClipboard clipboard_;
     bool paced_;
     bool vsyncPaces_ = false;
     bool stopRequested_ = false;

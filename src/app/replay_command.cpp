@@ -1,0 +1,130 @@
+#include "app/replay_command.hpp"
+
+#include <memory>
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/commands.hpp"
+#include "persistence/data_manager.hpp"
+#include "platform/headless/recording_audio_device.hpp"
+#include "platform/memory_settings_store.hpp"
+#include "platform/sdl/offscreen.hpp"
+#include "platform/sqlite_settings_store.hpp"
+#include "presentation/screen_fit.hpp"
+#include "scene/game_session.hpp"
+#include "scene/palette.hpp"
+#include "tools/replay.hpp"
+
+namespace hm {
+namespace {
+
+// The screen the replay plays on: the phone shape the layout is made for.
+constexpr int kScreenWidth = 540;
+constexpr int kScreenHeight = 960;
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+class PngShots : public ShotWriter {
+  public:
+    bool write(const Scene& scene, const Camera& camera, const std::string& path,
+               std::string* error) override {
+        return renderToPng(scene, camera, camera.screenWidth, camera.screenHeight, path, error,
+                           palette::kBackground);
+    }
+};
+
+int bad(const std::string& why) {
+    std::cerr << "hexmachina replay: " << why << "\n";
+    return kExitBad;
+}
+
+}  // namespace
+
+CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
+    CLI::App* replay = app.add_subcommand(
+        "replay", "Play the game headless from a script of taps, drags and keys");
+    replay->add_option("SCRIPT", o.script, "The script, one command a line")->required();
+    auto* level = replay
+                      ->add_option("--level", o.level,
+                                   "Start on this level's board, as its level button opens it")
+                      ->check(CLI::Range(1, 121));
+    replay->add_option("--level-file", o.levelFile, "Start on the level of this file")
+        ->excludes(level);
+    replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
+    replay->add_flag("--json", o.json, "Print the end state as one JSON object");
+    replay->add_option("--audio-out", o.audioOut, "Write what the mixer played to this WAV file");
+    return replay;
+}
+
+int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
+                     const std::string& profileDir) {
+    try {
+        std::ifstream in(o.script, std::ios::binary);
+        if (!in) return bad("cannot read " + o.script);
+        std::string text(kMaxScriptBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) return bad(o.script + " is larger than 1 MiB");
+        const ParsedReplay parsed = parseReplayScript(text);
+        if (parsed.error) return bad(o.script + ": " + parsed.error->text());
+
+        if (!o.shots.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(o.shots, ec);
+            if (ec) return bad("cannot create " + o.shots + ": " + ec.message());
+        }
+        std::unique_ptr<SettingsStore> store;
+        if (profileDir.empty())
+            store = std::make_unique<MemorySettingsStore>();
+        else
+            store = SqliteSettingsStore::openProfile(profileDir).value();
+        std::unique_ptr<RecordingAudioDevice> audio;
+        if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
+        GameSession session(findDataDir(dataDir), store.get(), audio.get());
+        session.step();  // the data manager's first frame sets up the records
+        if (o.level || !o.levelFile.empty()) {
+            int number = o.level.value_or(0);
+            if (!o.levelFile.empty()) {
+                const LevelDescription level = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
+                session.provideLevel(level);
+                number = level.level;
+            }
+            if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
+        } else {
+            session.showMainMenu();
+        }
+        fitCamera(session.world().camera(), kScreenWidth, kScreenHeight);
+
+        HeadlessReplayInput input(session.headless(), session.world());
+        PngShots shots;
+        ReplayOptions options;
+        options.shotDir = o.shots;
+        options.shots = &shots;
+        const ReplayResult result = runReplay(session, input, parsed.script, options);
+        if (o.json) {
+            std::cout << replayJson(session, result) << "\n";
+        } else {
+            std::cout << "replay: " << result.frames << " frames, view "
+                      << viewName(session.world().camera()) << ", board \""
+                      << session.dataManager().boardSolutionString() << "\"\n";
+        }
+        if (std::string why; audio && !audio->saveWav(o.audioOut, &why))
+            return bad("cannot write " + o.audioOut + ": " + why);
+        if (result.error) return bad(o.script + ": " + result.error->text());
+        return kExitOk;
+    } catch (const std::exception& e) {
+        return bad(e.what());
+    }
+}
+
+Subcommand addReplaySubcommand(CLI::App& app) {
+    auto options = std::make_shared<ReplayCommandOptions>();
+    CLI::App* parser = addReplayCommand(app, *options);
+    return {parser, [options](const GlobalOptions& global) {
+                return runReplayCommand(*options, global.dataDir, global.profileDir);
+            }};
+}
+
+}  // namespace hm

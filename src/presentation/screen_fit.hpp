@@ -1,0 +1,21 @@
+#pragma once
+
+namespace hm {
+
+struct Camera;
+
+// The part of a band the player must always see: the board with its panels, 11.3 units wide
+// (x 0.35 to 11.65 around the band's centre x = 6) and 20 units tall.
+inline constexpr float kBandWidth = 11.3f;
+inline constexpr float kBandHeight = 20.0f;
+
+// The smallest camera half-height that shows the whole band on a screen of this size, in
+// portrait and in landscape alike: the band's height fits, and so does its width. A screen
+// with no size yet gets the half-height of the band's height.
+float fitHalfHeight(int width, int height);
+
+// Sets the camera's screen size and its half-height to fit it; the position is left alone (the
+// camera's view owns that).
+void fitCamera(Camera& camera, int width, int height);
+
+}  // namespace hm
