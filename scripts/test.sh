@@ -21,7 +21,8 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then with_display=(
 BUILD_DIR=build-asan BUILD_TYPE=Debug CMAKE_ARGS="-DHEXMACHINA_WERROR=ON -DHEXMACHINA_SANITIZE=ON -DHEXMACHINA_BENCH=OFF" \
   ./scripts/setup.sh
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" "${with_display[@]}" ctest --output-on-failure -j"$jobs")
+  LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" "${with_display[@]}" ctest --output-on-failure -j"$jobs" \
+  -LE solver)  # the solver's proofs are long searches; the normal build runs them
 
 if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ] && command -v clang++ > /dev/null; then
   BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo \
