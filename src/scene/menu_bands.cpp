@@ -16,6 +16,7 @@
 #include "persistence/part_selector.hpp"
 #include "platform/game_config.hpp"
 #include "platform/physics.hpp"
+#include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
 #include "scene/band_kit.hpp"
@@ -228,6 +229,26 @@ TemplateRef optionsWindow(const char* name, bool inGame) {
         }});
 }
 
+// The press feedback of a level button: a ring that grows and fades, then removes itself.
+TemplateRef levelClickTemplate() {
+    static const auto controller = [] {
+        auto ctl = std::make_shared<AnimController>();
+        constexpr float kSeconds = 0.35f;
+        ctl->states.push_back({"Burst",
+                               kSeconds,
+                               false,
+                               {{0, {}, 1, 0.9f}, {kSeconds, {}, 1.6f, 0}},
+                               {{kSeconds, "DestroyAnim"}}});
+        return std::shared_ptr<const AnimController>(ctl);
+    }();
+    return std::make_shared<Template>(
+        Template{"LevelClickAnim", [](GameObject& o) {
+                     sprite(o, "ring", kAccent, {2.2f, 2.2f}, kClickOrder);
+                     o.add<Animator>().controller = controller;
+                     o.add<DeleteAnim>();
+                 }});
+}
+
 void buildFader(Scene& scene, Cam& cam) {
     GameObject& fader = scene.instantiate(Template{"Fader", [](GameObject& o) {
                                                        auto& sr = o.add<SpriteRenderer>();
@@ -260,6 +281,7 @@ void buildMenuBands(GameSession& session) {
         buttons->publisherName = config->publisherName;
         buttons->appId = config->appId;
     }
+    buttons->LevelClickAnim = levelClickTemplate();
     buildMainMenu(scene);
     buildFader(scene, *cam);
     auto unlock = std::make_shared<UnlockCounts>();
