@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -380,4 +382,46 @@ TEST(Cli, AFreshProfileReachesTheLastLevelBySolvingInOrder) {
     RecordProperty("stand_ins", standIns);
     if (standIns)
         std::printf("[ note ] %d levels have no file yet and were stood in for\n", standIns);
+}
+
+// A player's whole visit, by the game's own controls: level 20's board as an ordinary level
+// (no arrangement of its own, no tutorial), the phase solution built from the palette and the
+// module panel, run, the results confirmed; the record then holds the score, verified.
+TEST(Cli, AReplayBuildsLevel20sPhaseSolutionAndSavesItsScore) {
+    const ScratchDir dir("replay20");
+    json level = json::parse(slurp(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-020.json"));
+    level["level"] = 21;
+    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"}) level.erase(key);
+    makeDataDir(dir, {{21, level.dump(2)}});
+    const std::string profile = " --profile '" + (dir.path / "profile").string() + "'";
+    const std::string script =
+        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" / "build_level20_phase.txt").string();
+    const Ran r = hexmachinaWith(dir.path.string(), "replay '" + script + "' --level 21 --json" + profile +
+                                                        " --shots '" + (dir.path / "shots").string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const json end = outcome(r);
+    // After the tally the game is back on the level select and the board is gone; the
+    // arrangement lives on in the record.
+    EXPECT_EQ(end["view"], "LevelSelect");
+    EXPECT_EQ(end["board"], "");
+    EXPECT_EQ(end["shots"].size(), 4u);
+    const auto& sounds = end["sounds"];
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "LevelSuccessPlay"), sounds.end());
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "CalcPlay"), 7) << "the tally counts out the budget left";
+
+    const Ran p = hexmachinaWith(dir.path.string(), "progress --json" + profile);
+    ASSERT_EQ(p.exitCode, 0);
+    const json progress = outcome(p);
+    bool found = false;
+    for (const auto& row : progress["levels"]) {
+        if (row["level"] != 21) continue;
+        found = true;
+        EXPECT_EQ(row["best"], 7);
+        EXPECT_EQ(row["verified"], true);
+    }
+    EXPECT_TRUE(found) << p.out;
+    auto store = hm::SqliteSettingsStore::openProfile((dir.path / "profile").string()).value();
+    const hm::ParsedRecord record = hm::parseLevelRecord(store->getString(hm::levelRecordKey(21), ""));
+    EXPECT_EQ(record.record.versions[0],
+              "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57");
 }

@@ -9,6 +9,7 @@
 
 #include "app/commands.hpp"
 #include "persistence/data_manager.hpp"
+#include "platform/headless/recording_audio_device.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sqlite_settings_store.hpp"
@@ -53,6 +54,7 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
         ->excludes(level);
     replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
     replay->add_flag("--json", o.json, "Print the end state as one JSON object");
+    replay->add_option("--audio-out", o.audioOut, "Write what the mixer played to this WAV file");
     return replay;
 }
 
@@ -78,7 +80,9 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
             store = std::make_unique<MemorySettingsStore>();
         else
             store = SqliteSettingsStore::openProfile(profileDir).value();
-        GameSession session(findDataDir(dataDir), store.get());
+        std::unique_ptr<RecordingAudioDevice> audio;
+        if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
+        GameSession session(findDataDir(dataDir), store.get(), audio.get());
         session.step();  // the data manager's first frame sets up the records
         if (o.level || !o.levelFile.empty()) {
             int number = o.level.value_or(0);
@@ -106,6 +110,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                       << viewName(session.world().camera()) << ", board \""
                       << session.dataManager().boardSolutionString() << "\"\n";
         }
+        if (std::string why; audio && !audio->saveWav(o.audioOut, &why))
+            return bad("cannot write " + o.audioOut + ": " + why);
         if (result.error) return bad(o.script + ": " + result.error->text());
         return kExitOk;
     } catch (const std::exception& e) {

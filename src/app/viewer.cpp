@@ -5,7 +5,9 @@
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/headless/recording_audio_device.hpp"
 #include "platform/open_link.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
@@ -44,7 +46,11 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     }
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
-    GameSession session(findDataDir(dataDir));
+    auto speaker = SdlAudioDevice::open();
+    std::unique_ptr<RecordingAudioDevice> recorder;
+    if (!options.audioOut.empty()) recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
+    GameSession session(findDataDir(dataDir), nullptr,
+                        recorder ? static_cast<AudioDevice*>(recorder.get()) : speaker.get());
     session.openLevel(level, solution);
     session.step();
     session.send("Play");
@@ -67,6 +73,11 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         }
     } while (session.step());
     session.useHost(nullptr);
+    std::string error;
+    if (recorder && !recorder->saveWav(options.audioOut, &error)) {
+        std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
+        return 2;
+    }
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;
@@ -87,7 +98,8 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     }
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
-    GameSession session(findDataDir(dataDir), store);
+    auto speaker = SdlAudioDevice::open();
+    GameSession session(findDataDir(dataDir), store, speaker.get());
     XdgLinkOpener links;
     session.world().state<LinkService>().opener = &links;
     session.step();  // the data manager's first frame sets up the records

@@ -14,6 +14,7 @@ struct ViewOptions {
     bool loop = false;          // start over a little after the run ends
     std::string screenshot;     // save a frame and close
     int screenshotFrame = 120;  // after this many frames
+    std::string audioOut;       // a WAV file of what the mixer played
 };
 
 // Shows a run of the arrangement on the level's board in the game window. Returns the exit

@@ -22,6 +22,7 @@ int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
     ViewOptions vo;
     vo.screenshot = options.screenshot;
     vo.screenshotFrame = options.screenshotFrame;
+    vo.audioOut = options.audioOut;
     return watchLevel(level, chooseSolution(level, options.solution, "").value(), global.dataDir,
                       vo);
 }
@@ -37,6 +38,8 @@ Subcommand addWatchCommand(CLI::App& app) {
                       "Save one frame as PNG and close the window");
     watch->add_option("--screenshot-frame", options->screenshotFrame, "Which frame to save")
         ->check(CLI::PositiveNumber);
+    watch->add_option("--audio-out", options->audioOut,
+                      "Write what the mixer played to this WAV file");
     return {watch,
             [options](const GlobalOptions& global) { return watchCommand(*options, global); }};
 }

@@ -14,6 +14,7 @@ struct WatchOptions {
     std::optional<std::string> solution;
     std::string screenshot;  // save one frame as PNG and close
     int screenshotFrame = 120;
+    std::string audioOut;  // a WAV file of what the mixer played
 };
 
 int watchCommand(const WatchOptions& options, const GlobalOptions& global);

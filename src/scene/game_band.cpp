@@ -16,6 +16,7 @@
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
 #include "scene/game_session.hpp"
+#include "scene/options_window.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {
@@ -311,6 +312,8 @@ void dressCamera(Band& b) {
     buttons.awake();  // its text references were set after the object was created
     auto& camera = cam.add<Cam>();
     addHelpTips(camera);
+    camera.Options = std::make_shared<const Template>(optionsWindowTemplate("Options"));
+    camera.mOptions = std::make_shared<const Template>(optionsWindowTemplate("mOptions"));
 }
 
 }  // namespace

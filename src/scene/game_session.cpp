@@ -19,7 +19,7 @@ constexpr float kBoardCentreY = 10.6f;
 
 }  // namespace
 
-GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
+GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store, AudioDevice* audio)
     : dataDir_(dataDir.empty() ? findDataDir() : std::move(dataDir)),
       world_(std::make_unique<World>()),
       headless_(std::make_unique<HeadlessHost>(*world_)),
@@ -27,6 +27,7 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
       pieces_(PieceTemplates::make()),
       resources_(std::make_unique<LevelResources>(dataDir_, pieces_)) {
     world_->setSettings(store);
+    world_->setAudio(audio);
     world_->setResources(resources_.get());
     PhysicsWorld& physics = world_->physics();
     // Only bodies meet: cells, side markers, palette icons and buttons are found by queries but
@@ -49,7 +50,7 @@ GameSession::~GameSession() = default;
 
 void GameSession::buildStandingObjects() {
     Scene& sc = scene();
-    sound_ = &buildSoundManager(sc);
+    sound_ = &buildSoundManager(sc, dataDir_ / "sounds");
     buildIcons(sc);
     units_ = &buildLevelUnits(sc);
     buildPlayMenu(sc, buildBarSets(sc));

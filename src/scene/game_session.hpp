@@ -18,6 +18,7 @@ class SoundManager;
 class LevelUnits;
 class LevelResources;
 class SettingsStore;
+class AudioDevice;
 
 // One game world with its standing objects (the main camera with the run controller, the data
 // manager, the sound manager, the bars, the budget counter and the play panel) and the piece
@@ -27,7 +28,10 @@ public:
     static constexpr float kFrame = Host::kFrameSeconds;
 
     // The store, when given, holds the player's records; without one nothing is remembered.
-    explicit GameSession(std::filesystem::path dataDir = {}, SettingsStore* store = nullptr);
+    // The audio device, when given, plays the sounds (it must outlive the session); without
+    // one the game is silent.
+    explicit GameSession(std::filesystem::path dataDir = {}, SettingsStore* store = nullptr,
+                         AudioDevice* audio = nullptr);
     ~GameSession();
 
     World& world() { return *world_; }

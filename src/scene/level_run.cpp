@@ -1,5 +1,6 @@
 #include "scene/level_run.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -40,11 +41,12 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
             o.result = "timeout";
             break;
         }
-        // Skip ahead no further than the frame at which the time limit would be checked true.
-        int limit = 0;
+        // Skip ahead no further than the frame at which the time limit would be checked true;
+        // two frames short of it, so that rounding in the clock can never carry a skip past it.
         const double add = static_cast<double>(GameSession::kFrame) * w.time().timeScale();
-        for (double t = w.time().time(); limit < 4096 && !(t - startTime >= maxSeconds); t += add) ++limit;
-        if (session.fastForward(limit) > 0) continue;
+        const double left = maxSeconds - (w.time().time() - startTime);
+        const int limit = add > 0 ? static_cast<int>(std::min(4096.0, std::floor(left / add) - 2.0)) : 0;
+        if (limit > 0 && session.fastForward(limit) > 0) continue;
         session.step();
     }
     o.frames = w.frameCount() - startFrame;

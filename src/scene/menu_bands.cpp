@@ -201,32 +201,32 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
         }});
 }
 
-// The options windows: their volume rows are placeholders for the sound settings' controls.
-TemplateRef optionsWindow(const char* name, bool inGame) {
-    return std::make_shared<Template>(Template{
-        name, [inGame](GameObject& o) {
-            if (inGame) o.setTag(kTagOptions);
-            GameObject& card = node(o, "card");
-            sprite(card, "card", kCard, {10.4f, 12.0f}, kCardOrder);
-            text(o, "title", {0, 4.9f}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
-            GameObject& music = node(o, "MusicVolume", {0, 3.3f});
-            text(music, "caption", {0, 0.45f}, 0.32f, "MUSIC", kDim, kCardOrder + 2);
-            sprite(music, "rect", kControlEdge, {6.0f, 0.12f}, kCardOrder + 1);
-            GameObject& sfx = node(o, "SoundVolume", {0, 1.8f});
-            text(sfx, "caption", {0, 0.45f}, 0.32f, "SOUND", kDim, kCardOrder + 2);
-            sprite(sfx, "rect", kControlEdge, {6.0f, 0.12f}, kCardOrder + 1);
-            std::vector<GameObject*> controls;
-            controls.push_back(
-                &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
-            if (inGame) {
-                controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
-                controls.push_back(
-                    &labelled(o, "ExitToMainMenu", {0, -2.7f}, {5.2f, 1.05f}, "MAIN MENU"));
+// The options windows with the way out of the level: leaving it, the main menu and the cloud
+// copy, added under the volume scales of the window the camera already has.
+TemplateRef withExits(TemplateRef window, bool inGame) {
+    if (!window) return window;
+    return std::make_shared<Template>(Template{window->name, [window, inGame](GameObject& o) {
+        window->build(o);
+        // The card grows downwards to hold the new rows; the close control stays last.
+        const float bottom = inGame ? -8.3f : -5.8f;
+        if (GameObject* card = o.findDescendant("Card")) {
+            if (auto* sr = card->get<SpriteRenderer>()) {
+                const float top = card->localPosition().y + sr->size.y * 0.5f;
+                sr->size.y = top - bottom;
+                card->setLocalPosition({card->localPosition().x, (top + bottom) * 0.5f, 0});
             }
-            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
-                                         {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
-            for (GameObject* c : controls) raise(*c, kCardOrder);
-        }});
+        }
+        if (GameObject* close = o.findDescendant(inGame ? "CloseOptions" : "ClosemOptions"))
+            close->setLocalPosition({0, bottom + 1.0f, 0});
+        std::vector<GameObject*> controls;
+        controls.push_back(&labelled(o, "CloudUpload", {0, -3.0f}, {4.6f, 0.95f}, "SAVE TO CLOUD"));
+        if (inGame) {
+            controls.push_back(&labelled(o, "Exit", {0, -4.3f}, {4.6f, 0.95f}, "LEAVE LEVEL"));
+            controls.push_back(
+                &labelled(o, "ExitToMainMenu", {0, -5.6f}, {4.6f, 0.95f}, "MAIN MENU"));
+        }
+        for (GameObject* c : controls) raise(*c, kCardOrder + 10);
+    }});
 }
 
 // The press feedback of a level button: a ring that grows and fades, then removes itself.
@@ -288,8 +288,8 @@ void buildMenuBands(GameSession& session) {
     unlock->dataDir = session.dataDir();
     cam->LevelsMenu =
         levelsMenuTemplate(unlock, ComponentRef<Behaviour>(static_cast<Behaviour*>(buttons)));
-    cam->Options = optionsWindow("Options", true);
-    cam->mOptions = optionsWindow("mOptions", false);
+    cam->Options = withExits(cam->Options, true);
+    cam->mOptions = withExits(cam->mOptions, false);
 }
 
 }  // namespace hm
