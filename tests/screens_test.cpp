@@ -3,8 +3,10 @@
 // store links.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -503,6 +505,32 @@ TEST(Screens, TheReplayNamesTheViewItEndsOn) {
     g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "ShowTip",
                    std::string("Rotator"));
     EXPECT_EQ(currentViewName(g.world()), "RotatorTip");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(Screens, AReplayFromTheMainMenuSolvesLevelOneThroughThePaletteAndComesBack) {
+    MenuGame g;
+    std::ifstream in(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" /
+                     "menu_to_level1.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const ParsedReplay parsed = parseReplayScript(text.str());
+    ASSERT_FALSE(parsed.error);
+    HeadlessReplayInput input(g.s->headless(), g.world());
+    const ReplayResult result = runReplay(*g.s, input, parsed.script);
+    ASSERT_FALSE(result.error) << result.error->text();
+    EXPECT_EQ(currentViewName(g.world()), "LevelSelect");
+    EXPECT_TRUE(g.face(1, "Solved"));
+    const ParsedRecord record = parseLevelRecord(*g.store.getString(levelRecordKey(1)));
+    EXPECT_NE(record.record.best, kNoScore);
+    EXPECT_EQ(g.text("Score"), std::to_string(record.record.best));
+    EXPECT_EQ(g.levelButton(1)->findDescendant("LvlScore")->get<TextLabel>()->text,
+              std::to_string(record.record.best));
 }
 
 }  // namespace
