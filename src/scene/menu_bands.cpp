@@ -139,7 +139,7 @@ void levelButton(GameObject& pages, int level, int toOpen) {
     icon(solved, "tick", kAccent, {0.34f, 0.26f}, {0, 0.62f});
     solved.setActive(false);
     GameObject& number = text(b, "LvlCounter", {0, 0.08f}, 0.62f, "", palette::kText);
-    GameObject& score = text(b, "LvlScore", {0, -0.55f}, 0.34f, "", kAccent);
+    GameObject& score = text(b, "LvlScore", {0, -0.55f}, 0.34f, "", palette::kText);
     number.setActive(false);
     score.setActive(false);
     lb.Locked = locked.ref();
