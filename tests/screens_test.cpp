@@ -480,6 +480,16 @@ TEST(SmallBehaviours, QuarterTurnsColliderSwitchAndLine) {
     EXPECT_TRUE(areas.triggerAreas()[1]->enabled());
     EXPECT_FALSE(areas.triggerAreas()[2]->enabled());
 
+    GameObject& circle =
+        g.scene().instantiate(Template{"circle", [](GameObject& o) { o.setActive(false); }});
+    GameObject& switched = g.scene().instantiate(Template{"switched", [&](GameObject& o) {
+                                                              o.setActive(false);
+                                                              o.add<OnSwitch>().SwitchAnimCircle =
+                                                                  circle.ref();
+                                                          }});
+    switched.setActive(true);
+    EXPECT_TRUE(circle.activeSelf()) << "showing the switch shows its circle";
+
     GameObject& a = g.scene().instantiate(Template{"a", [](GameObject&) {}}, {1, 2, 0});
     GameObject& b = g.scene().instantiate(Template{"b", [](GameObject&) {}}, {4, 6, 0});
     GameObject& line = g.scene().instantiate(Template{"line",
