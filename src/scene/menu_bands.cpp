@@ -201,14 +201,14 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
         }});
 }
 
-// The options windows with the way out of the level: leaving it, the main menu and the cloud
-// copy, added under the volume scales of the window the camera already has.
+// The options windows with the way out of the level and the cloud copy, added under the
+// volume scales of the window the camera already has.
 TemplateRef withExits(TemplateRef window, bool inGame) {
     if (!window) return window;
     return std::make_shared<Template>(Template{window->name, [window, inGame](GameObject& o) {
         window->build(o);
         // The card grows downwards to hold the new rows; the close control stays last.
-        const float bottom = inGame ? -8.3f : -5.8f;
+        const float bottom = inGame ? -7.0f : -5.8f;
         if (GameObject* card = o.findDescendant("Card")) {
             if (auto* sr = card->get<SpriteRenderer>()) {
                 const float top = card->localPosition().y + sr->size.y * 0.5f;
@@ -220,11 +220,10 @@ TemplateRef withExits(TemplateRef window, bool inGame) {
             close->setLocalPosition({0, bottom + 1.0f, 0});
         std::vector<GameObject*> controls;
         controls.push_back(&labelled(o, "CloudUpload", {0, -3.0f}, {4.6f, 0.95f}, "SAVE TO CLOUD"));
-        if (inGame) {
+        // No way to the main menu from inside a level: that view change keeps what the window
+        // band holds, so the level and this window would stay behind it.
+        if (inGame)
             controls.push_back(&labelled(o, "Exit", {0, -4.3f}, {4.6f, 0.95f}, "LEAVE LEVEL"));
-            controls.push_back(
-                &labelled(o, "ExitToMainMenu", {0, -5.6f}, {4.6f, 0.95f}, "MAIN MENU"));
-        }
         for (GameObject* c : controls) raise(*c, kCardOrder + 10);
     }});
 }
