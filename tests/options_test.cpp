@@ -207,18 +207,24 @@ TEST(Options, TheGamesOwnWindowsHoldTheRunAndGiveItBack) {
         s.world().time().setTimeScale(2);
         GameObject& camera = *s.scene().findWithTag("MainCamera");
         s.scene().send(camera, "ShowTip", std::string(name));
-        GameObject* window = s.scene().findWithTag("Options");
+        // The window, not the control of the same name that opens it.
+        const std::string close = std::string(name) == "Options" ? "CloseOptions" : "ClosemOptions";
+        auto openWindow = [&]() -> GameObject* {
+            for (GameObject* o : s.scene().objects())
+                if (o->name() == name && o->activeInHierarchy() && o->findDescendant(close)) return o;
+            return nullptr;
+        };
+        GameObject* window = openWindow();
         ASSERT_TRUE(window);
         EXPECT_EQ(window->name(), name);
         EXPECT_NEAR(window->position().y, kWindowBandPosition.y, 1e-4);
         EXPECT_EQ(s.world().time().timeScale(), 0.0f);
         ASSERT_TRUE(window->findDescendant("MusicVolume10"));
-        ASSERT_TRUE(window->findDescendant(std::string(name) == "Options" ? "CloseOptions"
-                                                                          : "ClosemOptions"));
+        ASSERT_TRUE(window->findDescendant(close));
         s.step();
         s.scene().send(camera, "CloseTip");
         s.step();
-        EXPECT_FALSE(s.scene().findWithTag("Options"));
+        EXPECT_FALSE(openWindow());
         EXPECT_EQ(s.world().time().timeScale(), 2.0f);
     }
 }

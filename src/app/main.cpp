@@ -10,6 +10,7 @@
 #include "app/render_command.hpp"
 #include "app/replay_command.hpp"
 #include "app/run_command.hpp"
+#include "app/solve_command.hpp"
 #include "app/subcommand.hpp"
 #include "app/verify_command.hpp"
 #include "app/watch_command.hpp"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     const std::vector<Subcommand> subcommands = {
         addRunCommand(app),    addProgressCommand(app), addVerifyCommand(app),
         addRenderCommand(app), addWatchCommand(app),    addDesignCommand(app),
-        addReplaySubcommand(app),
+        addReplaySubcommand(app), addSolveCommand(app),
     };
     const Subcommand play = addPlayCommand(app);  // no subcommand: the game window
 

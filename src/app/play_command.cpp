@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
 #include "platform/sqlite_settings_store.hpp"
@@ -32,7 +33,7 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
 Subcommand addPlayCommand(CLI::App& app) {
     auto options = std::make_shared<PlayOptions>();
     app.add_option("--level", options->level, "Open this level directly instead of the main menu")
-        ->check(CLI::Range(1, kLevelCount));
+        ->check(wholeNumberBetween(1, kLevelCount));
     app.add_option("--size", options->size, "Window size as WIDTHxHEIGHT");
     app.add_option("--screenshot", options->screenshot,
                    "Save a picture of the window after two seconds and close");

@@ -1,11 +1,14 @@
 #include "app/render_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
 
@@ -17,9 +20,26 @@ int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
         return kExitBad;
     }
     int w = 0, h = 0;
-    if (std::sscanf(options.size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 ||
-        h > 8192) {
-        std::cerr << "hexmachina render: --size must look like 540x960\n";
+    const std::string& size = options.size;
+    const auto x = size.find('x');
+    const auto side = [&](std::size_t from, std::size_t to, int& out) {
+        const auto [end, ec] = std::from_chars(size.data() + from, size.data() + to, out);
+        return to > from && ec == std::errc() && end == size.data() + to;
+    };
+    if (x == std::string::npos || !side(0, x, w) || !side(x + 1, size.size(), h)) {
+        std::cerr << "hexmachina render: --size must look like 540x960, not " << quotedShort(size) << "\n";
+        return kExitBad;
+    }
+    if (w < kMinPictureSide || h < kMinPictureSide || w > kMaxPictureSide || h > kMaxPictureSide) {
+        std::cerr << "hexmachina render: --size " << quotedShort(size) << ": each side must be from "
+                  << kMinPictureSide << " to " << kMaxPictureSide << " pixels\n";
+        return kExitBad;
+    }
+    // The picture is always PNG: a name promising another format would mislead.
+    const std::string outName = std::filesystem::path(options.out).extension().string();
+    if (outName != ".png" && outName != ".PNG") {
+        std::cerr << "hexmachina render: --out " << quotedShort(options.out)
+                  << ": pictures are written as PNG, so the name must end in .png\n";
         return kExitBad;
     }
     const LevelDescription level =
@@ -27,7 +47,8 @@ int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
                    options.levelFile, global.dataDir})
             .value();
     std::string error;
-    if (!renderLevel(level, chooseSolution(level, options.solution, "").value(), global.dataDir,
+    if (!renderLevel(level, chooseSolution(level, options.solution, options.solutionFile).value(),
+                     global.dataDir,
                      options.seconds, w, h, options.out, &error)) {
         std::cerr << "hexmachina render: " << error << "\n";
         return kExitBad;
@@ -39,13 +60,24 @@ Subcommand addRenderCommand(CLI::App& app) {
     auto options = std::make_shared<RenderOptions>();
     CLI::App* render = app.add_subcommand("render", "Draw the board into a PNG picture");
     render->add_option("LEVEL", options->level, levelNumberHelp())
-        ->check(CLI::Range(1, kLevelCount));
-    render->add_option("--level-file", options->levelFile, "Load the level from this file instead");
-    render->add_option("--out", options->out, "The PNG file to write")->required();
-    render->add_option("--solution", options->solution, "The arrangement to put on the board");
-    render->add_option("--seconds", options->seconds, "Run this many seconds of game time first")
-        ->check(CLI::NonNegativeNumber);
-    render->add_option("--size", options->size, "Picture size as WIDTHxHEIGHT");
+        ->check(wholeNumberBetween(1, kLevelCount));
+    render->add_option("--level-file", options->levelFile, "Load the level from this file instead")
+        ->check(nonEmptyText());
+    render->add_option("--out", options->out, "The PNG file to write (its name ends in .png)")
+        ->required()
+        ->check(nonEmptyText());
+    auto* solution =
+        render->add_option("--solution", options->solution, "The arrangement to put on the board");
+    render->add_option("--solution-file", options->solutionFile, "Read the solution string from a file")
+        ->check(nonEmptyText())
+        ->excludes(solution);
+    render->add_option("--seconds", options->seconds,
+                       "Run this many seconds of game time first, at most " +
+                           std::to_string(static_cast<int>(kMaxGameSeconds)))
+        ->check(numberBetween(0, kMaxGameSeconds));
+    render->add_option("--size", options->size,
+                       "Picture size as WIDTHxHEIGHT, each from " + std::to_string(kMinPictureSide) +
+                           " to " + std::to_string(kMaxPictureSide));
     return {render,
             [options](const GlobalOptions& global) { return renderCommand(*options, global); }};
 }

@@ -8,11 +8,15 @@
 namespace hm {
 
 // hexmachina render LEVEL --out FILE.png: a picture of the board, after some game time.
+inline constexpr int kMinPictureSide = 16;
+inline constexpr int kMaxPictureSide = 8192;
+
 struct RenderOptions {
     int level = 0;  // 0: none given
     std::string levelFile;
     std::string out;
     std::optional<std::string> solution;
+    std::string solutionFile;
     double seconds = 0;
     std::string size = "540x960";
 };

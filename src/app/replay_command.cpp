@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
+#include "persistence/level_record.hpp"
 #include "persistence/data_manager.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/memory_settings_store.hpp"
@@ -49,8 +51,9 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
     auto* level = replay
                       ->add_option("--level", o.level,
                                    "Start on this level's board, as its level button opens it")
-                      ->check(CLI::Range(1, 121));
+                      ->check(wholeNumberBetween(1, kLevelCount));
     replay->add_option("--level-file", o.levelFile, "Start on the level of this file")
+        ->check(nonEmptyText())
         ->excludes(level);
     replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
     replay->add_flag("--json", o.json, "Print the end state as one JSON object");
@@ -88,6 +91,13 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
             int number = o.level.value_or(0);
             if (!o.levelFile.empty()) {
                 const LevelDescription level = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
+                // Played with the player's records, its results would be stored as the shipped
+                // level's: only the game's own file may be.
+                if (!profileDir.empty()) {
+                    if (const std::string foreign = foreignLevelProblem(o.levelFile, level, dataDir);
+                        !foreign.empty())
+                        return bad("--profile keeps results only for the game's own levels; " + foreign);
+                }
                 session.provideLevel(level);
                 number = level.level;
             }

@@ -1,12 +1,13 @@
 #include "app/viewer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "platform/headless/recording_audio_device.hpp"
 #include "platform/open_link.hpp"
+#include "platform/headless/recording_audio_device.hpp"
 #include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -33,8 +34,32 @@ bool renderLevel(const LevelDescription& level, const std::string& solution, con
     return renderToPng(session.scene(), cam, width, height, out, error, palette::kBackground);
 }
 
+namespace {
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+// Without a display SDL falls back to drawing into memory: a window nobody sees, running until
+// killed. That is only right when the frames are saved; an explicit SDL_VIDEODRIVER is the
+// caller's own choice. False (with the reason printed) when the window cannot be shown.
+bool displayOrScreenshot(const ViewOptions& options) {
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    if (options.screenshot.empty()) {
+        std::cerr << "hexmachina: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "use render for a picture, or --screenshot\n";
+        return false;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return true;
+}
+
 int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                const ViewOptions& options) {
+    if (!displayOrScreenshot(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -87,6 +112,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
 
 int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
              const ViewOptions& options) {
+    if (!displayOrScreenshot(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -98,8 +124,7 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     }
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
-    auto speaker = SdlAudioDevice::open();
-    GameSession session(findDataDir(dataDir), store, speaker.get());
+    GameSession session(findDataDir(dataDir), store);
     XdgLinkOpener links;
     session.world().state<LinkService>().opener = &links;
     session.step();  // the data manager's first frame sets up the records

@@ -312,8 +312,7 @@ void dressCamera(Band& b) {
     buttons.awake();  // its text references were set after the object was created
     auto& camera = cam.add<Cam>();
     addHelpTips(camera);
-    camera.Options = std::make_shared<const Template>(optionsWindowTemplate("Options"));
-    camera.mOptions = std::make_shared<const Template>(optionsWindowTemplate("mOptions"));
+    // The options windows come with the menus, which give them their volume scales.
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scene/menu_bands.hpp"
 
+#include "scene/options_window.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -201,31 +203,30 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
         }});
 }
 
-// The options windows with the way out of the level and the cloud copy, added under the
-// volume scales of the window the camera already has.
-TemplateRef withExits(TemplateRef window, bool inGame) {
-    if (!window) return window;
-    return std::make_shared<Template>(Template{window->name, [window, inGame](GameObject& o) {
-        window->build(o);
-        // The card grows downwards to hold the new rows; the close control stays last.
-        const float bottom = inGame ? -7.0f : -5.8f;
-        if (GameObject* card = o.findDescendant("Card")) {
-            if (auto* sr = card->get<SpriteRenderer>()) {
-                const float top = card->localPosition().y + sr->size.y * 0.5f;
-                sr->size.y = top - bottom;
-                card->setLocalPosition({card->localPosition().x, (top + bottom) * 0.5f, 0});
-            }
-        }
-        if (GameObject* close = o.findDescendant(inGame ? "CloseOptions" : "ClosemOptions"))
-            close->setLocalPosition({0, bottom + 1.0f, 0});
-        std::vector<GameObject*> controls;
-        controls.push_back(&labelled(o, "CloudUpload", {0, -3.0f}, {4.6f, 0.95f}, "SAVE TO CLOUD"));
-        // No way to the main menu from inside a level: that view change keeps what the window
-        // band holds, so the level and this window would stay behind it.
-        if (inGame)
-            controls.push_back(&labelled(o, "Exit", {0, -4.3f}, {4.6f, 0.95f}, "LEAVE LEVEL"));
-        for (GameObject* c : controls) raise(*c, kCardOrder + 10);
-    }});
+// The options windows: the volume scales, the cloud copy and, in the game, the way out of
+// the level. There is no way to the main menu from inside a level: that view change keeps what
+// the window band holds, so the level and this window would stay behind it.
+TemplateRef optionsWindow(const char* name, bool inGame) {
+    return std::make_shared<Template>(Template{
+        name, [inGame](GameObject& o) {
+            if (inGame) o.setTag(kTagOptions);
+            GameObject& card = node(o, "card");
+            sprite(card, "card", kCard, {10.4f, 12.0f}, kCardOrder);
+            text(o, "title", {0, 4.9f}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
+            const std::size_t before = o.children().size();
+            addVolumeScales(o, 1.6f, 3.3f);
+            // The scales draw above the card like everything else in the window.
+            const std::vector<GameObject*> parts = o.children();
+            for (std::size_t i = before; i < parts.size(); ++i) raise(*parts[i], kCardOrder + 2);
+            std::vector<GameObject*> controls;
+            controls.push_back(
+                &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
+            if (inGame)
+                controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
+                                         {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
+            for (GameObject* c : controls) raise(*c, kCardOrder);
+        }});
 }
 
 // The press feedback of a level button: a ring that grows and fades, then removes itself.
@@ -287,8 +288,8 @@ void buildMenuBands(GameSession& session) {
     unlock->dataDir = session.dataDir();
     cam->LevelsMenu =
         levelsMenuTemplate(unlock, ComponentRef<Behaviour>(static_cast<Behaviour*>(buttons)));
-    cam->Options = withExits(cam->Options, true);
-    cam->mOptions = withExits(cam->mOptions, false);
+    cam->Options = optionsWindow("Options", true);
+    cam->mOptions = optionsWindow("mOptions", false);
 }
 
 }  // namespace hm

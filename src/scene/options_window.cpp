@@ -74,16 +74,20 @@ void scale(GameObject& root, Options& options, const std::string& kind, float y)
 
 }  // namespace
 
+void addVolumeScales(GameObject& root, float soundY, float musicY) {
+    auto& options = root.add<Options>();
+    options.buttons = 1u << board::kControlsLayer;
+    scale(root, options, "Sound", soundY);
+    scale(root, options, "Music", musicY);
+}
+
 Template optionsWindowTemplate(const std::string& name) {
     return Template{
         name, [name](GameObject& root) {
             root.setTag("Options");
             sprite(root, "Card", {0, 0}, {9.6f, 8.4f}, "roundedRect", palette::kCell, 0);
             text(root, "Title", {0, 3.3f}, 0.6f, "OPTIONS");
-            auto& options = root.add<Options>();
-            options.buttons = 1u << board::kControlsLayer;
-            scale(root, options, "Sound", 1.2f);
-            scale(root, options, "Music", -1.2f);
+            addVolumeScales(root, 1.2f, -1.2f);
             GameObject& close = sprite(root, name == "mOptions" ? "ClosemOptions" : "CloseOptions",
                                        {0, -3.0f}, {2.6f, 0.8f}, "roundedRect", palette::kEdge, 2);
             control(close, {2.6f, 0.8f});

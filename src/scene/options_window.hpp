@@ -17,4 +17,8 @@ inline constexpr Vec3 kWindowBandPosition{6.0f, 41.0f, 0.0f};
 // "Music", and the close button.
 Template optionsWindowTemplate(const std::string& name = "Options");
 
+// The two volume scales and the Options behaviour that answers them, for any window that holds
+// them; the scales' centres at the given heights in the window's frame.
+void addVolumeScales(GameObject& root, float soundY, float musicY);
+
 }  // namespace hm
