@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/memory_settings_store.hpp"
@@ -67,5 +68,28 @@ void BM_LevelSelectPagingFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelSelectPagingFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The first showing of the level select in a session: the 121 level files read for their
+// unlock counts, 121 buttons built and every record verified.
+void BM_FirstLevelSelect(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        MemorySettingsStore store;
+        auto session = std::make_unique<GameSession>(std::filesystem::path{}, &store);
+        session->step();
+        state.ResumeTiming();
+        session->scene().send(*session->scene().findWithTag("MainCamera"), "MoveToPos",
+                              std::string("LevelSelect"));
+        session->step();
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstLevelSelect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,10 @@
 // store links.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,11 +26,13 @@
 #include "platform/open_link.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
+#include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 #include "test_support.hpp"
+#include "tools/replay.hpp"
 
 namespace hm {
 using test::stepUntil;
@@ -413,6 +418,129 @@ TEST(StoreLinks, OnlyPlainNamesAndDottedIdsPass) {
         EXPECT_EQ(!publisherSearchLink(c.text).empty(), c.publisher) << c.text;
         EXPECT_EQ(!appDetailsLink(c.text).empty(), c.appId) << c.text;
     }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(Screens, TheCloudButtonShowsWhileACopyWaits) {
+    MenuGame g;
+    g.toLevelSelect();
+    GameObject* menu = g.scene().findWithTag(kTagLevelsMenu);
+    GameObject* cloud = menu->findDescendant("CloudDownload");
+    EXPECT_FALSE(cloud->activeSelf());
+    g.scene().send(*menu, "ShowCloudDownload");
+    EXPECT_TRUE(cloud->activeSelf()) << "a copy arriving while the menu is shown";
+    g.press("ExitToMainMenu", kFadeFrames);
+    g.store.setInt(cloudArrivalFlagKey(57), 1);
+    g.toLevelSelect();
+    EXPECT_TRUE(
+        g.scene().findWithTag(kTagLevelsMenu)->findDescendant("CloudDownload")->activeSelf());
+}
+
+TEST(Screens, ALevelTapLeavesAPressFeedbackThatRemovesItself) {
+    MenuGame g;
+    g.toLevelSelect();
+    g.tapAt(g.where("1"), 3);
+    GameObject* burst = g.scene().find("LevelClickAnim");
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->position().xy(), g.where("1"));
+    g.settle(40);
+    EXPECT_EQ(g.scene().find("LevelClickAnim"), nullptr);
+}
+
+TEST(SmallBehaviours, QuarterTurnsColliderSwitchAndLine) {
+    MenuGame g;
+    // Every draw of four over many activations: 90, 180, 270 or the rotation kept (here 45).
+    std::set<int> angles;
+    GameObject& spun = g.scene().instantiate(Template{"spun", [](GameObject& o) {
+                                                          o.setLocalRotation(45);
+                                                          o.add<SpriteRNDRot>();
+                                                      }});
+    for (int i = 0; i < 200; ++i) {
+        spun.setLocalRotation(45);
+        spun.setActive(false);
+        spun.setActive(true);
+        angles.insert(static_cast<int>(spun.localRotation()));
+    }
+    EXPECT_EQ(angles, (std::set<int>{45, 90, 180, 270}));
+
+    GameObject& areas = g.scene().instantiate(Template{"areas", [](GameObject& o) {
+                                                           for (int i = 0; i < 3; ++i)
+                                                               o.add<TriggerArea>().setCircle(0.5f);
+                                                           o.setActive(false);
+                                                           o.add<OnEnableColliderON>();
+                                                       }});
+    for (TriggerArea* a : areas.triggerAreas()) a->setEnabled(false);
+    areas.setActive(true);
+    EXPECT_TRUE(areas.triggerAreas()[0]->enabled());
+    EXPECT_TRUE(areas.triggerAreas()[1]->enabled());
+    EXPECT_FALSE(areas.triggerAreas()[2]->enabled());
+
+    GameObject& circle =
+        g.scene().instantiate(Template{"circle", [](GameObject& o) { o.setActive(false); }});
+    GameObject& switched = g.scene().instantiate(Template{"switched", [&](GameObject& o) {
+                                                              o.setActive(false);
+                                                              o.add<OnSwitch>().SwitchAnimCircle =
+                                                                  circle.ref();
+                                                          }});
+    switched.setActive(true);
+    EXPECT_TRUE(circle.activeSelf()) << "showing the switch shows its circle";
+
+    GameObject& a = g.scene().instantiate(Template{"a", [](GameObject&) {}}, {1, 2, 0});
+    GameObject& b = g.scene().instantiate(Template{"b", [](GameObject&) {}}, {4, 6, 0});
+    GameObject& line = g.scene().instantiate(Template{"line",
+                                                      [&](GameObject& o) {
+                                                          o.add<LineRenderer>();
+                                                          auto& l = o.add<LinRend>();
+                                                          l.marker1 = a.ref();
+                                                          l.marker2 = b.ref();
+                                                      }},
+                                             {1, 1, 0});
+    b.setPosition({5, 7, 0});
+    g.settle(1);
+    auto* lr = line.get<LineRenderer>();
+    EXPECT_EQ((lr->points[0].xy() + Vec2{1, 1}), (Vec2{5, 7})) << "point 0 at marker2";
+    EXPECT_EQ((lr->points[1].xy() + Vec2{1, 1}), (Vec2{1, 2})) << "point 1 at marker1";
+}
+
+TEST(Screens, TheReplayNamesTheViewItEndsOn) {
+    MenuGame g;
+    EXPECT_EQ(currentViewName(g.world()), "MainMenu");
+    g.toLevelSelect();
+    EXPECT_EQ(currentViewName(g.world()), "LevelSelect");
+    g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "ShowTip",
+                   std::string("Rotator"));
+    EXPECT_EQ(currentViewName(g.world()), "RotatorTip");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(Screens, AReplayFromTheMainMenuSolvesLevelOneThroughThePaletteAndComesBack) {
+    MenuGame g;
+    std::ifstream in(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" /
+                     "menu_to_level1.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const ParsedReplay parsed = parseReplayScript(text.str());
+    ASSERT_FALSE(parsed.error);
+    HeadlessReplayInput input(g.s->headless(), g.world());
+    const ReplayResult result = runReplay(*g.s, input, parsed.script);
+    ASSERT_FALSE(result.error) << result.error->text();
+    EXPECT_EQ(currentViewName(g.world()), "LevelSelect");
+    EXPECT_TRUE(g.face(1, "Solved"));
+    const ParsedRecord record = parseLevelRecord(*g.store.getString(levelRecordKey(1)));
+    EXPECT_NE(record.record.best, kNoScore);
+    EXPECT_EQ(g.text("Score"), std::to_string(record.record.best));
+    EXPECT_EQ(g.levelButton(1)->findDescendant("LvlScore")->get<TextLabel>()->text,
+              std::to_string(record.record.best));
 }
 
 }  // namespace

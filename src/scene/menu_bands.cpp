@@ -18,6 +18,7 @@
 #include "persistence/part_selector.hpp"
 #include "platform/game_config.hpp"
 #include "platform/physics.hpp"
+#include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
 #include "scene/band_kit.hpp"
@@ -140,7 +141,7 @@ void levelButton(GameObject& pages, int level, int toOpen) {
     icon(solved, "tick", kAccent, {0.34f, 0.26f}, {0, 0.62f});
     solved.setActive(false);
     GameObject& number = text(b, "LvlCounter", {0, 0.08f}, 0.62f, "", palette::kText);
-    GameObject& score = text(b, "LvlScore", {0, -0.55f}, 0.34f, "", kAccent);
+    GameObject& score = text(b, "LvlScore", {0, -0.55f}, 0.34f, "", palette::kText);
     number.setActive(false);
     score.setActive(false);
     lb.Locked = locked.ref();
@@ -202,7 +203,9 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
         }});
 }
 
-// The options windows: their volume rows are placeholders for the sound settings' controls.
+// The options windows: the volume scales, the cloud copy and, in the game, the way out of
+// the level. There is no way to the main menu from inside a level: that view change keeps what
+// the window band holds, so the level and this window would stay behind it.
 TemplateRef optionsWindow(const char* name, bool inGame) {
     return std::make_shared<Template>(Template{
         name, [inGame](GameObject& o) {
@@ -210,19 +213,40 @@ TemplateRef optionsWindow(const char* name, bool inGame) {
             GameObject& card = node(o, "card");
             sprite(card, "card", kCard, {10.4f, 12.0f}, kCardOrder);
             text(o, "title", {0, 4.9f}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
+            const std::size_t before = o.children().size();
             addVolumeScales(o, 1.6f, 3.3f);
+            // The scales draw above the card like everything else in the window.
+            const std::vector<GameObject*> parts = o.children();
+            for (std::size_t i = before; i < parts.size(); ++i) raise(*parts[i], kCardOrder + 2);
             std::vector<GameObject*> controls;
             controls.push_back(
                 &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
-            if (inGame) {
+            if (inGame)
                 controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
-                controls.push_back(
-                    &labelled(o, "ExitToMainMenu", {0, -2.7f}, {5.2f, 1.05f}, "MAIN MENU"));
-            }
             controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
                                          {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
             for (GameObject* c : controls) raise(*c, kCardOrder);
         }});
+}
+
+// The press feedback of a level button: a ring that grows and fades, then removes itself.
+TemplateRef levelClickTemplate() {
+    static const auto controller = [] {
+        auto ctl = std::make_shared<AnimController>();
+        constexpr float kSeconds = 0.35f;
+        ctl->states.push_back({"Burst",
+                               kSeconds,
+                               false,
+                               {{0, {}, 1, 0.9f}, {kSeconds, {}, 1.6f, 0}},
+                               {{kSeconds, "DestroyAnim"}}});
+        return std::shared_ptr<const AnimController>(ctl);
+    }();
+    return std::make_shared<Template>(
+        Template{"LevelClickAnim", [](GameObject& o) {
+                     sprite(o, "ring", kAccent, {2.2f, 2.2f}, kClickOrder);
+                     o.add<Animator>().controller = controller;
+                     o.add<DeleteAnim>();
+                 }});
 }
 
 void buildFader(Scene& scene, Cam& cam) {
@@ -257,6 +281,7 @@ void buildMenuBands(GameSession& session) {
         buttons->publisherName = config->publisherName;
         buttons->appId = config->appId;
     }
+    buttons->LevelClickAnim = levelClickTemplate();
     buildMainMenu(scene);
     buildFader(scene, *cam);
     auto unlock = std::make_shared<UnlockCounts>();
