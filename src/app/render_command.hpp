@@ -7,11 +7,14 @@
 
 namespace hm {
 
-// hexmachina render LEVEL --out FILE.png: a picture of the board, after some game time.
+// hexmachina render LEVEL --out FILE.png: a picture of the board, after some game time;
+// --gif FILE.gif: the run as an animation.
 struct RenderOptions {
     int level = 0;  // 0: none given
     std::string levelFile;
     std::string out;
+    std::string gif;
+    int fps = 15;
     std::optional<std::string> solution;
     double seconds = 0;
     std::string size = "540x960";
