@@ -54,13 +54,15 @@ int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
     const std::string solution = chooseSolution(level, options.solution, "").value();
     std::string error;
     if (!options.out.empty() &&
-        !renderLevel(level, solution, global.dataDir, options.seconds, w, h, options.out, &error)) {
+        !renderLevel(level, solution, global.dataDir, options.seconds, w, h, options.out, &error,
+                     options.colourBlind)) {
         std::cerr << "hexmachina render: " << error << "\n";
         return kExitBad;
     }
     if (!options.gif.empty()) {
         GifOptions gif;
         gif.width = w, gif.height = h, gif.fps = options.fps;
+        gif.colourBlind = options.colourBlind;
         if (options.seconds > 0) gif.maxSeconds = options.seconds;
         GifStats stats;
         const auto start = std::chrono::steady_clock::now();
@@ -99,6 +101,8 @@ Subcommand addRenderCommand(CLI::App& app) {
                      "after this many (default 120)")
         ->check(finiteRange(0, 600));
     render->add_option("--size", options->size, "Picture size as WIDTHxHEIGHT");
+    render->add_flag("--colour-blind", options->colourBlind,
+                     "Draw the pieces in the colour-blind safe look");
     return {render,
             [options](const GlobalOptions& global) { return renderCommand(*options, global); }};
 }

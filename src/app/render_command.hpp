@@ -15,6 +15,7 @@ struct RenderOptions {
     std::string out;
     std::string gif;
     int fps = 15;
+    bool colourBlind = false;
     std::optional<std::string> solution;
     double seconds = 0;
     std::string size = "540x960";

@@ -8,6 +8,7 @@
 #include "board/run_state.hpp"
 #include "platform/sdl/gif_writer.hpp"
 #include "platform/sdl/offscreen.hpp"
+#include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
 #include "scene/palette.hpp"
@@ -60,6 +61,7 @@ bool recordRunGif(const LevelDescription& level, const std::string& solution,
     }
     GifWriter& gif = *opened.value();
     GameSession session(findDataDir(dataDir));
+    setColourBlindLook(session.world(), options.colourBlind);
     session.openLevel(level, solution);
     session.step();  // the builder's second pass: generators emit, outlines close
     session.send("Play");

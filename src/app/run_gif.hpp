@@ -11,6 +11,7 @@ struct GifOptions {
     int fps = 15;              // pictures per second of game time, 1 to 60
     double maxSeconds = 120;   // of game time, when the run neither completes nor fails
     double holdSeconds = 1.0;  // the end of the run stays on screen this long
+    bool colourBlind = false;  // draw the pieces in the colour-blind safe look
 };
 
 struct GifStats {
