@@ -26,6 +26,8 @@ constexpr Case kCases[] = {
 void BM_RunLevel(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
     GameSession session;
+    // Second argument: 1 steps idle frames in one go, as run and verify do.
+    session.setFastForward(state.range(1) != 0);
     const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), c.level)).value();
     long long frames = 0;
     for (auto _ : state) {
@@ -35,9 +37,9 @@ void BM_RunLevel(benchmark::State& state) {
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["frames_per_run"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.SetLabel("level " + std::to_string(c.level));
+    state.SetLabel("level " + std::to_string(c.level) + (state.range(1) ? ", fast-forward" : ""));
 }
 
 }  // namespace
 
-BENCHMARK(BM_RunLevel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLevel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -54,11 +54,11 @@ while IFS= read -r file; do
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
 done < <(find src -name '*.cpp' -o -name '*.hpp' | sort)
 
-# Tests, benchmarks and fuzzers of game logic stay off the SDL back end too (tests/sdl/ is the
-# executable that links it).
+# Tests, benchmarks and fuzzers of game logic stay off the SDL back end too (tests/sdl/ and bench/sdl/ are the
+# executables that link it).
 while IFS= read -r file; do
   if grep -qE '#include ("platform/sdl/|<SDL)' "$file"; then problem "$file uses the SDL back end"; fi
-done < <(find tests bench fuzz -path tests/sdl -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print | sort)
+done < <(find tests bench fuzz \( -path tests/sdl -o -path bench/sdl \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print | sort)
 
 sort "$edges_file" | uniq -c | sort -k2,2 -k3,3 > "$edges_file.counted"
 mv "$edges_file.counted" "$edges_file"

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -380,4 +383,204 @@ TEST(Cli, AFreshProfileReachesTheLastLevelBySolvingInOrder) {
     RecordProperty("stand_ins", standIns);
     if (standIns)
         std::printf("[ note ] %d levels have no file yet and were stood in for\n", standIns);
+}
+
+TEST(Cli, WatchInAWindowEndsCleanly) {
+    // Under LeakSanitizer this also checks that the system libraries SDL starts (D-Bus) are
+    // not reported as the game's leaks; scripts/test.sh runs it with a virtual display.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    const auto dir = std::filesystem::temp_directory_path() / ("f_cli_watch_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    const Ran r = hexmachina("--profile '" + dir.string() + "' watch 1 --screenshot '" + shot.string() + "'", true);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    std::ifstream in(shot, std::ios::binary);
+    std::string magic(4, '\0');
+    in.read(magic.data(), 4);
+    EXPECT_EQ(magic, "\x89PNG");
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::filesystem::path scratchFile(const std::string& name, const std::string& text) {
+    const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+}  // namespace
+
+TEST(Cli, EveryBadValueIsRefusedWithExitTwoAndAShortReason) {
+    // Each of these once hung, passed silently or printed a confusing message.
+    const std::string emptyData = (std::filesystem::temp_directory_path() / ("f_cli_empty_data_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(emptyData);
+    const std::string twoLines = scratchFile("f_cli_two_lines", std::string(kLevel20Fixed) + "\n" + kLevel20Fixed + "\n").string();
+    const std::string blank = scratchFile("f_cli_blank", "\n  \n").string();
+    const struct {
+        std::string args;
+        std::string reason;  // a part of standard error
+        std::string data = HEXMACHINA_SOURCE_DATA_DIR;
+    } cases[] = {
+        {"run 20 --max-seconds nan", "--max-seconds: must be a number above 0, at most 3600"},
+        {"run 20 --max-seconds inf", "at most 3600"},
+        {"run 20 --max-seconds 1e308", "at most 3600"},
+        {"run 20 --max-seconds 1e9", "at most 3600"},
+        {"run 20 --max-seconds -5", "above 0"},
+        {"render 20 --out x.png --seconds 1e308", "--seconds: must be a number from 0 to 3600"},
+        {"render 20 --out x.png --seconds nan", "--seconds: must be a number from 0 to 3600"},
+        {"watch 20 --screenshot-frame 1e9", "--screenshot-frame: must be a whole number from 1 to 216000"},
+        {"run " + std::string(300, '9'), "LEVEL: must be a whole number from 1 to 121, not \"999999999999999999999999...\""},
+        {"verify -- -1", "LEVEL: must be a whole number from 1 to 121, not \"-1\""},
+        {"run 20 --solution-file ''", "--solution-file: must not be empty"},
+        {"run --level-file ''", "--level-file: must not be empty"},
+        {"render 20 --out ''", "--out: must not be empty"},
+        {"run 20 --solution-file " + twoLines, "holds more than one line"},
+        {"run 20 --solution-file " + blank, "holds no solution string"},
+        {"run 20 --solution-file /dev/zero", "/dev/zero: the file is larger than 1 MB"},
+        {"run --level-file /dev/zero", "/dev/zero: the file is larger than 1 MB"},
+        {"verify", "no level files in " + emptyData + "/levels", emptyData},
+        {"verify", "no level files in /nonexistent/f_cli/levels", "/nonexistent/f_cli"},
+        {"run 20", emptyData + "/levels/level-020.json: there is no level file for level 20", emptyData},
+        {"render 20 --out x.jpg", "pictures are written as PNG, so the name must end in .png"},
+        {"render 20 --out x.png --size 9000x960", "--size \"9000x960\": each side must be from 16 to 8192 pixels"},
+        {"render 20 --out x.png --size 540by960", "--size must look like 540x960, not \"540by960\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran r = hexmachinaWith(c.data, c.args, true);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_LT(r.out.size(), 400u) << "short";
+    }
+    std::filesystem::remove_all(emptyData);
+    std::filesystem::remove(twoLines);
+    std::filesystem::remove(blank);
+}
+
+TEST(Cli, ASolutionFileIsReadWholeAndTakenByEveryCommandThatRuns) {
+    // Blank lines and spaces around the one line do not matter; render and watch take it too.
+    const auto file = scratchFile("f_cli_solution", std::string("\n\n  ") + kLevel20Fixed + "  \r\n\n");
+    const Ran r = hexmachina("run 20 --json --solution-file " + file.string());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(outcome(r)["score"], 7);
+    const auto picture = std::filesystem::temp_directory_path() / ("f_cli_render_" + std::to_string(getpid()) + ".png");
+    EXPECT_EQ(hexmachina("render 20 --out " + picture.string() + " --solution-file " + file.string()).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    EXPECT_EQ(hexmachina("render 20 --out " + picture.string() + " --solution x --solution-file " + file.string()).exitCode, 2)
+        << "one arrangement only";
+    std::filesystem::remove(picture);
+    std::filesystem::remove(file);
+}
+
+TEST(Cli, SaveStoresResultsOnlyForTheShippedLevelFiles) {
+    const auto profile = std::filesystem::temp_directory_path() / ("f_cli_save_" + std::to_string(getpid()));
+    std::filesystem::create_directories(profile);
+    const std::string shipped = std::string(HEXMACHINA_SOURCE_DATA_DIR) + "/levels/level-020.json";
+    std::ifstream in(shipped, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The same level with a budget of 1000 would earn a best score near 1000.
+    const auto pos = text.find("\"LUnits\"");
+    ASSERT_NE(pos, std::string::npos);
+    text.replace(pos, text.find(',', pos) - pos, "\"LUnits\": 1000");
+    const auto forged = scratchFile("f_cli_forged.json", text);
+    const std::string common = "--profile '" + profile.string() + "' run --json --save --solution '" + kLevel20Fixed + "' ";
+    const Ran refused = hexmachina(common + "--level-file " + forged.string(), true);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.out.find("is not the shipped file of level 20"), std::string::npos) << refused.out;
+    const Ran progressAfter = hexmachina("--profile '" + profile.string() + "' progress --json");
+    EXPECT_EQ(outcome(progressAfter)["total"], 0) << "nothing stored";
+
+    EXPECT_EQ(hexmachina(common + "--level-file " + shipped).exitCode, 0) << "the game's own file may be saved";
+    EXPECT_EQ(outcome(hexmachina("--profile '" + profile.string() + "' progress --json"))["total"], 7);
+
+    // A replay of a foreign file with the player's records is refused the same way.
+    const auto script = scratchFile("f_cli_replay_script", "wait 0.1\n");
+    const Ran replay =
+        hexmachina("--profile '" + profile.string() + "' replay " + script.string() + " --level-file " + forged.string(), true);
+    EXPECT_EQ(replay.exitCode, 2);
+    EXPECT_NE(replay.out.find("is not the shipped file of level 20"), std::string::npos) << replay.out;
+    EXPECT_EQ(hexmachina("replay " + script.string() + " --level-file " + forged.string()).exitCode, 0)
+        << "without records a foreign file plays";
+    std::filesystem::remove(script);
+    std::filesystem::remove_all(profile);
+    std::filesystem::remove(forged);
+}
+
+TEST(Cli, ProgressOnlyReadsTheProfile) {
+    // A profile that does not exist is shown empty and is not created.
+    const auto profile = std::filesystem::temp_directory_path() / ("f_cli_no_profile_" + std::to_string(getpid()));
+    const Ran r = hexmachina("--profile '" + profile.string() + "' progress --json");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(outcome(r)["solved"], 0);
+    EXPECT_FALSE(std::filesystem::exists(profile));
+}
+
+TEST(Cli, WithoutADisplayOnlyTheScreenshotRuns) {
+    // The window commands must not run unseen for ever; a screenshot is drawn off screen.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '";
+    const std::string data = std::string(" --data '") + HEXMACHINA_SOURCE_DATA_DIR + "' ";
+    for (const char* args : {"", "watch 20"}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data + args + " 2>&1 >/dev/null";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err(4096, '\0');
+        err.resize(std::fread(err.data(), 1, err.size(), pipe));
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << "124 means it ran until killed";
+        EXPECT_NE(err.find("no display found"), std::string::npos) << err;
+    }
+    const auto shot = std::filesystem::temp_directory_path() / ("f_cli_offscreen_" + std::to_string(getpid()) + ".png");
+    const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data + "watch 20 --screenshot-frame 5 --screenshot '" +
+                            shot.string() + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::filesystem::remove(shot);
+}
+
+TEST(Cli, TextOutputNamesEachCollectorAndRoundsGameTime) {
+    const Ran timeout = hexmachina(std::string("run 20 --max-seconds 600 --solution '") + kLevel20AllBothPhases + "'");
+    EXPECT_EQ(timeout.exitCode, 1);
+    EXPECT_NE(timeout.out.find("(600 s of game time)"), std::string::npos) << timeout.out;
+    EXPECT_NE(timeout.out.find("collected C1 0/6, C2 "), std::string::npos) << timeout.out;
+    const Ran error = hexmachina("run 14");
+    EXPECT_NE(error.out.find("(1.02 s of game time)"), std::string::npos) << error.out;
+}
+
+// A player's whole visit, by the game's own controls: level 20's board as an ordinary level
+// (no arrangement of its own, no tutorial), the phase solution built from the palette and the
+// module panel, run, the results confirmed; the record then holds the score, verified.
+TEST(Cli, AReplayBuildsLevel20sPhaseSolutionAndSavesItsScore) {
+    const ScratchDir dir("replay20");
+    json level = json::parse(slurp(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-020.json"));
+    level["level"] = 21;
+    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"}) level.erase(key);
+    makeDataDir(dir, {{21, level.dump(2)}});
+    const std::string profile = " --profile '" + (dir.path / "profile").string() + "'";
+    const std::string script =
+        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" / "build_level20_phase.txt").string();
+    const Ran r = hexmachinaWith(dir.path.string(), "replay '" + script + "' --level 21 --json" + profile +
+                                                        " --shots '" + (dir.path / "shots").string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const json end = outcome(r);
+    EXPECT_EQ(end["view"], "LevelSelect") << "the tally hands the score over and leaves the level";
+    EXPECT_EQ(end["shots"].size(), 4u);
+    const auto& sounds = end["sounds"];
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "LevelSuccessPlay"), sounds.end());
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "CalcPlay"), 7) << "the tally counts out the budget left";
+
+    const Ran p = hexmachinaWith(dir.path.string(), "progress --json" + profile);
+    ASSERT_EQ(p.exitCode, 0);
+    const json progress = outcome(p);
+    bool found = false;
+    for (const auto& row : progress["levels"]) {
+        if (row["level"] != 21) continue;
+        found = true;
+        EXPECT_EQ(row["best"], 7);
+        EXPECT_EQ(row["verified"], true);
+        EXPECT_EQ(row["versions"][0], true) << "version A keeps the machine";
+    }
+    EXPECT_TRUE(found) << p.out;
 }

@@ -726,3 +726,17 @@ TEST(DesignView, EveryMarkerAndMarkedPointShowsItsIconAndAnUnknownIconShowsMagen
     s.scene().findAllWithTag("GeneratorGizmo")[0]->get<CustomEditor>()->gizmo = "generator.PNG";
     EXPECT_TRUE(iconColorsAt(generatorAt).count({255, 0, 255}));
 }
+
+TEST(ReferenceTable, AFailedRowShowsTheWholeNameAndWhatWasExpected) {
+    ReferenceRun run;
+    run.level = 7;
+    run.title = "Two belts";
+    run.name = "the long way round, through both switchers and back";
+    run.expected = "complete";
+    run.expectedScore = 4;
+    run.outcome.result = "complete";
+    run.outcome.score = 3;
+    const std::string table = referenceTable(std::span<const ReferenceRun>(&run, 1));
+    EXPECT_NE(table.find(run.name), std::string::npos) << table;
+    EXPECT_NE(table.find("FAILED (expected complete, score 4)"), std::string::npos) << table;
+}

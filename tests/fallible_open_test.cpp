@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"LevelFileMissing",
                  [](const fs::path& s) { return failureOf(loadLevelFile(s / "absent.json")); },
-                 "SCRATCH/absent.json:1:", "cannot read the file"},
+                 "SCRATCH/absent.json: ", "cannot read the file (No such file or directory)"},
         OpenCase{"LevelFileNotJson",
                  [](const fs::path& s) {
                      std::ofstream(s / "broken.json") << "{\n  \"version\": 1,,\n}\n";
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      LevelResources resources(s, PieceTemplates::make());
                      return failureOf(resources.loadLevel("Levels/Level-5"));
                  },
-                 "SCRATCH/levels/level-005.json:1:", "cannot read the file"},
+                 "SCRATCH/levels/level-005.json: ", "cannot read the file (No such file or directory)"},
         OpenCase{"SessionOpeningALevelWithoutAFile",
                  [](const fs::path& s) {
                      // A data folder with the game's settings and no level files.
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(session.dataManager().loadError, message);
                      return message;
                  },
-                 "SCRATCH/levels/level-005.json:1:", "cannot read the file"},
+                 "SCRATCH/levels/level-005.json: ", "cannot read the file (No such file or directory)"},
         OpenCase{"GameSettingsMissing",
                  [](const fs::path& s) { return failureOf(loadGameConfig(s / "settings.json")); },
                  "SCRATCH/settings.json", "cannot be read"},

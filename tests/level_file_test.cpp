@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/read_limited.hpp"
 #include "scene/level_file.hpp"
 #include "test_support.hpp"
 
@@ -91,6 +92,12 @@ struct Broken {
 std::vector<Broken> brokenFiles() {
     return {
         {"NotJson", {{5, "  \"LUnits\": 4,,"}}, 5, "not valid JSON"},
+        // Numbers beyond what the library holds fail inside its parser, not as a syntax error.
+        {"NumberBeyondDouble", {{5, "  \"LUnits\": 1e400,"}}, 5, "number overflow parsing '1e400'"},
+        {"NegativeNumberBeyondDouble", {{28, "      \"score\": -1e400,"}}, 28, "number overflow"},
+        {"NumberBeyondAnyInteger", {{3, "  \"level\": 123456789012345678901234567890,"}}, 3, "\"level\" must be a whole number"},
+        {"IntegerBeyondLongLong", {{3, "  \"level\": 18446744073709551615,"}}, 3, "\"level\" must be between 1 and 121"},
+        {"HugeCellCoordinate", {{10, "    [18446744073709551615, 5],"}}, 10, "far outside the board"},
         {"NotAnObject", removing(2, 37, {{1, "[1, 2]"}}), 1, "one JSON object"},
         {"MissingLevel", {{3, std::nullopt}}, 1, "missing field \"level\""},
         {"LevelIsText", {{3, "  \"level\": \"three\","}}, 3, "\"level\" must be a whole number"},
@@ -228,9 +235,32 @@ TEST_P(BrokenLevelFile, IsRefusedWithTheFileTheLineAndTheProblem) {
 INSTANTIATE_TEST_SUITE_P(LevelFile, BrokenLevelFile, ::testing::ValuesIn(brokenFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LevelFile, AMissingFileIsNamed) {
-    const std::filesystem::path path = "/nonexistent/f_missing.json";
-    const Expected<LevelDescription> loaded = loadLevelFile(path);
-    ASSERT_FALSE(loaded) << "a missing file loaded";
-    EXPECT_EQ(loaded.error().rfind(path.string() + ":1: ", 0), 0u) << loaded.error();
+TEST(LevelFile, AFileThatCannotBeReadIsNamedWithoutAnInventedLine) {
+    const auto big = writeTemp("f_too_big.json", levelText({{4, "  \"title\": \"" + std::string(1 << 20, 'x') + "\","}}));
+    const struct {
+        std::filesystem::path path;
+        const char* problem;
+    } cases[] = {
+        {"/nonexistent/f_missing.json", "cannot read the file (No such file or directory)"},
+        {std::filesystem::temp_directory_path(), "is a folder, not a file"},
+        {big, "the file is larger than 1 MB"},
+        // Endless: must stop at the limit instead of filling the memory.
+        {"/dev/zero", "the file is larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        const Expected<LevelDescription> loaded = loadLevelFile(c.path);
+        ASSERT_FALSE(loaded) << c.path << " loaded";
+        EXPECT_EQ(loaded.error(), c.path.string() + ": " + c.problem);
+    }
+    std::filesystem::remove(big);
+}
+
+TEST(LevelFile, AMessageFromTheJsonLibraryStaysOneShortLine) {
+    // The overflowing number is a thousand digits; the message keeps the file and the line.
+    const std::string text = levelText({{5, "  \"LUnits\": 1" + std::string(1000, '0') + "e999,"}});
+    const Expected<LevelDescription> parsed = parseLevelFile(text, "f_long_number.json");
+    ASSERT_FALSE(parsed) << "accepted";
+    EXPECT_EQ(parsed.error().rfind("f_long_number.json:5: not valid JSON (number overflow", 0), 0u) << parsed.error();
+    EXPECT_LT(parsed.error().size(), 200u) << parsed.error();
+    EXPECT_FALSE(parseLevelFile(std::string(kMaxInputBytes + 1, ' '), "f_blank.json"));
 }

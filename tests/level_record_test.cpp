@@ -8,6 +8,7 @@
 #include "persistence/md5.hpp"
 #include "platform/log.hpp"
 #include "platform/memory_settings_store.hpp"
+#include "platform/read_limited.hpp"
 
 namespace hm {
 namespace {
@@ -126,6 +127,16 @@ TEST(LevelRecordParseTest, ToleratesDamagedRecords) {
         EXPECT_EQ(parsed.clean, c.clean) << parsed.problem;
         EXPECT_EQ(parsed.problem.empty(), c.clean);
     }
+}
+
+TEST(LevelRecordParseTest, ARecordBeyondTheLimitIsNotRead) {
+    // Even a record that would otherwise read cleanly: its versions are not split or kept.
+    const std::string huge = "5+" + std::string(kMaxInputBytes, 'x') + "+E+E+5+99+99+" + std::string(32, 'a');
+    const ParsedRecord parsed = parseLevelRecord(huge);
+    EXPECT_FALSE(parsed.clean);
+    EXPECT_NE(parsed.problem.find("larger than 1 MB"), std::string::npos) << parsed.problem;
+    EXPECT_EQ(parsed.record.best, kNoScore);
+    EXPECT_EQ(parsed.record.versions[0], "E");
 }
 
 TEST(LevelRecordParseTest, KeepsTheStoredBestScoreText) {

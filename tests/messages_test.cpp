@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_names.hpp"
 #include "persistence/data_manager.hpp"
 #include "platform/component_ref.hpp"
 #include "platform/log.hpp"
@@ -178,6 +179,39 @@ TEST(GameMessages, EveryNameSentIsAnsweredButTheListedFew) {
                 }
             }
         }
+    }
+    {
+        // The screens around the board: every view, window and menu control once.
+        GameSession s({}, &store);
+        const int tap = s.scene().addTap([&](const SentMessage& m) {
+            if (!m.answered) unanswered.insert({m.targetTag, m.message});
+        });
+        s.step();
+        s.showMainMenu();
+        GameObject& cam = *s.scene().findWithTag(board::kTagMainCamera);
+        auto press = [&](const char* control, int frames) {
+            s.scene().send(cam, "Press", std::string(control));
+            for (int i = 0; i < frames; ++i) s.step();
+        };
+        press("Leaderboard", 2);
+        press("MoreGames", 2);
+        press("Like", 2);
+        press("mOptions", 2);
+        press("CloudUpload", 2);
+        press("ClosemOptions", 2);
+        press("playButton1", 130);
+        s.scene().send(*s.scene().findWithTag("PageView"), "GlideTo", 2);
+        press("page", 40);
+        press("ExitToMainMenu", 130);
+        s.openLevel(1).value();
+        for (const char* tip : {"Level26Tip", "UnitBTip", "MMTip", "SpeedPlayTip", "pModeTip"}) {
+            press(tip, 2);
+            press("CloseTip", 2);
+        }
+        s.scene().send(cam, "BackTutor");
+        press("Options", 2);
+        press("Exit", 130);
+        s.scene().removeTap(tap);
     }
     std::set<std::pair<std::string, std::string>> expected;
     for (const auto& p : kNotYetAnswered) expected.insert({std::string(p.receiverTag), std::string(p.message)});

@@ -89,12 +89,18 @@ TEST_F(ReplayCli, AScriptOnALevelEndsWithItsStateAsJson) {
 TEST_F(ReplayCli, ALevelFileAndAProfileAreUsedAsGiven) {
     const std::string file = std::string(HEXMACHINA_TEST_DATA_DIR) + "/replay_shuttle.json";
     const fs::path profile = dir_ / "profile";
-    const Ran r = run("replay " + script("wait 0.1\n") + " --level-file '" + file +
-                      "' --profile '" + profile.string() + "' --json");
+    const Ran r = run("replay " + script("wait 0.1\n") + " --level-file '" + file + "' --json");
     ASSERT_EQ(r.exitCode, 0);
     const json j = json::parse(r.out, nullptr, false);
     EXPECT_EQ(j["level"], 47);
     EXPECT_EQ(j["board"], kLevel47A);
+    // A level file that is not the shipped one of its number must not write that level's record.
+    const Ran foreign = run("replay " + script("wait 0.1\n") + " --level-file '" + file +
+                            "' --profile '" + profile.string() + "' --json", true);
+    EXPECT_EQ(foreign.exitCode, 2);
+    EXPECT_NE(foreign.out.find("only for the game's own levels"), std::string::npos) << foreign.out;
+    const Ran shipped = run("replay " + script("wait 0.1\n") + " --level 47 --profile '" + profile.string() + "' --json");
+    ASSERT_EQ(shipped.exitCode, 0);
     EXPECT_TRUE(fs::exists(profile)) << "the records live in the profile given";
     const Ran progress = run("progress --profile '" + profile.string() + "'");
     EXPECT_EQ(progress.exitCode, 0);

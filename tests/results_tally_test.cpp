@@ -1,5 +1,6 @@
 // The whole way through a level in the game band: an empty board, modules from the palette,
 // the module panel, a run, the results panel and its tally, and the score in the level record.
+#include "presentation/cam.hpp"
 #include <gtest/gtest.h>
 
 #include "band_support.hpp"
@@ -102,14 +103,19 @@ TEST(ResultsTally, BuildingLevelTwentysPhaseSolutionByHandSolvesItAndStoresTheSc
     EXPECT_EQ(record.record.versions[0], kPhaseSolution);
     EXPECT_EQ(record.record.integrity, integrityValue(7, 21, g.s->dataManager().integrityKey));
 
-    // Until the level select screen exists, the level opens again, stopped, with its record.
-    g.settle(30);
-    EXPECT_FALSE(resultsShown(g));
+    // Behind the fade the board goes and the level select screen shows the level solved.
+    ASSERT_GE(stepUntil(
+                  *g.s, [&] { return g.s->world().camera().position.y == kLevelSelectY; }, 60 * 3),
+              0);
+    EXPECT_FALSE(g.buttons().enabled()) << "still dark: no input yet";
+    g.settle(70);
     EXPECT_TRUE(g.buttons().enabled());
-    EXPECT_FALSE(runState(g.s->world()).onTest);
-    EXPECT_EQ(g.board(), kPhaseSolution);
-    EXPECT_EQ(g.buttons().maxPts, 7);
-    EXPECT_NE(g.scene().find("PushPull_icon"), nullptr);
+    EXPECT_EQ(g.scene().findWithTag(board::kTagLevel), nullptr);
+    EXPECT_EQ(g.board(), "");
+    GameObject* button = g.scene().find("21");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->findDescendant("Solved")->activeSelf());
+    EXPECT_EQ(button->findDescendant("LvlScore")->get<TextLabel>()->text, "7");
 }
 
 TEST(ResultsTally, BackReturnsToTheStoppedBoardWithoutSaving) {

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -368,6 +370,120 @@ TEST(SqliteSettingsStoreTest, UnopenablePlaceIsReportedAndMovesNothing) {
     EXPECT_TRUE(filesStartingWith(dir.path(), "settings.sqlite3.corrupt").empty());
 }
 
+// ---- Reading only ----
+
+// Names in the folder other than SQLite's own index and log of the file, with their contents.
+std::map<std::string, std::string> folderContents(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("-shm") || name.ends_with("-wal")) continue;
+        out[name] = entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+    }
+    return out;
+}
+
+Expected<std::unique_ptr<SqliteSettingsStore>> openReadOnly(const fs::path& file) {
+    return SqliteSettingsStore::open(file, SqliteSettingsStore::Access::ReadOnly);
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, ReadsWhatWasSavedAndChangesNothing) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
+    {
+        const auto writer = openStore(file);
+        writer->setString("Level-3", "5+E+E+E+5+99+99+x");
+        writer->setInt("L-3", 1);
+        ASSERT_TRUE(writer->save());
+    }
+    const auto before = folderContents(dir.path());
+    LogCapture log;
+    const auto store = openReadOnly(file).value();
+    EXPECT_TRUE(store->readOnly());
+    EXPECT_EQ(store->getString("Level-3"), "5+E+E+E+5+99+99+x");
+    EXPECT_EQ(store->getInt("L-3"), 1);
+    EXPECT_FALSE(store->hasKey("Level-4"));
+    store->setInt("L-3", 2);
+    EXPECT_EQ(store->getInt("L-3"), 2) << "unsaved writes read back";
+    EXPECT_FALSE(store->save());
+    EXPECT_NE(log.all().find("reading only"), std::string::npos) << log.all();
+    EXPECT_EQ(folderContents(dir.path()), before);
+    EXPECT_EQ(openStore(file)->getInt("L-3"), 1);
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, AMissingFileIsAnEmptyStoreAndIsNotCreated) {
+    TempDir dir;
+    const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
+    const auto store = openReadOnly(file).value();
+    EXPECT_FALSE(store->hasKey("Level-1"));
+    EXPECT_EQ(store->getString("Level-1"), std::nullopt);
+    EXPECT_TRUE(store->save()) << "nothing to save";
+    store->setInt("x", 1);
+    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // A profile folder that does not exist is not made.
+    const auto profile = SqliteSettingsStore::openProfile((dir.path() / "none").string(),
+                                                          SqliteSettingsStore::Access::ReadOnly);
+    ASSERT_TRUE(profile) << profile.error();
+    EXPECT_FALSE((*profile)->hasKey("Level-1"));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // An empty database (created by SQLite itself, no table yet) reads as empty too.
+    execSql(file, "PRAGMA user_version = 1;");
+    EXPECT_FALSE(openReadOnly(file).value()->hasKey("x"));
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, ADamagedFileIsReportedAndLeftWhereItIs) {
+    for (const auto& make : {+[](const fs::path& f) { writeFile(f, "my notes, not a database\n"); },
+                             +[](const fs::path& f) { makeDamagedStore(f); }}) {
+        TempDir dir;
+        const fs::path file = dir.path() / SqliteSettingsStore::kFileName;
+        make(file);
+        const auto before = folderContents(dir.path());
+        const auto store = openReadOnly(file);
+        ASSERT_FALSE(store) << "opened";
+        EXPECT_NE(store.error().find(file.string()), std::string::npos) << store.error();
+        EXPECT_EQ(folderContents(dir.path()), before);
+    }
+}
+
+TEST(SqliteSettingsStoreReadOnlyTest, WorksInAFolderThatCannotBeWritten) {
+    TempDir dir;
+    const fs::path profile = dir.path() / "profile";
+    fs::create_directory(profile);
+    const fs::path file = profile / SqliteSettingsStore::kFileName;
+    {
+        const auto writer = openStore(file);
+        writer->setString("Level-7", "3+E+E+E+3+99+99+y");
+        ASSERT_TRUE(writer->save());
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(profile, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    // The superuser may write anywhere: the child gives that up so the folder binds it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        if (const auto writable = SqliteSettingsStore::open(file)) {
+            (*writable)->setInt("x", 1);
+            if ((*writable)->save()) _exit(11);  // the folder is not read-only after all
+        }
+        const auto store = openReadOnly(file);
+        if (!store) {
+            std::fprintf(stderr, "%s\n", store.error().c_str());
+            _exit(13);
+        }
+        _exit((*store)->getString("Level-7") == "3+E+E+E+3+99+99+y" ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(profile, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop rights, 11: folder writable, 12: wrong value, 13: open failed";
+}
+
 // ---- Profile folder ----
 
 class EnvOverride {
@@ -443,10 +559,15 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 30000);
+    // Short waits, so that a thousand kills stay quick: most land in the middle of opening the
+    // file or of a save (a save with synchronous=FULL takes about a millisecond), which is where
+    // a fault would show.
+    std::uniform_int_distribution<int> delayUs(0, 4000);
 
+    constexpr int kKills = 1000;
     long long seen = 0;  // batch found at the last reopen; 0 = nothing written yet
-    for (int kill = 0; kill < 60; ++kill) {
+    int unreportedSaves = 0;  // kills that came after a commit but before its report
+    for (int kill = 0; kill < kKills; ++kill) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
@@ -481,6 +602,7 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
         // Every reported save is durable; the save under way when the kill came may have made it.
         ASSERT_GE(found, reported);
         ASSERT_LE(found, reported + 1);
+        unreportedSaves += found == reported + 1;
         for (int key = 1; key <= kBatchKeys; ++key) {
             const auto value = store.getString("Level-" + std::to_string(key));
             if (found == 0) {
@@ -494,6 +616,9 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
         seen = found;
     }
     EXPECT_GT(seen, 0) << "no save finished before any kill: the test checked nothing";
+    RecordProperty("kills", kKills);
+    RecordProperty("batches", static_cast<int>(seen));
+    RecordProperty("killedBetweenCommitAndReport", unreportedSaves);
     EXPECT_TRUE(filesStartingWith(dir.path(), "settings.sqlite3.corrupt").empty());
 }
 

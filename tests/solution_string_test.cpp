@@ -12,7 +12,9 @@
 #include "modules/module.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/solution_string.hpp"
+#include "platform/log.hpp"
 #include "platform/physics.hpp"
+#include "platform/read_limited.hpp"
 #include "platform/render_components.hpp"
 #include "test_support.hpp"
 
@@ -163,6 +165,56 @@ TEST(SolutionString, MalformedEntriesAreSkippedAndCountedAndTheRestKept) {
         EXPECT_EQ(joined(p.entries), good1 + "*" + good2);
     }
     EXPECT_EQ(parseSolutionString("***").skipped, 4);
+}
+
+TEST(SolutionString, ARepeatedFaultIsReportedAFewTimesThenCounted) {
+    // A megabyte of "*" is a million empty entries: every one is counted as skipped, but the
+    // log gets the first few and one line for the rest, per kind of fault.
+    const std::string stars(kMaxInputBytes - 100, '*');
+    const std::string text = stars + "*PushPull;0;1;True;1;6;9*PushPull;0;3;True;1;6*PushPull;0;3;True;1";
+    const ParsedSolution p = parseSolutionString(text);
+    EXPECT_EQ(p.skipped, static_cast<int>(stars.size()) + 1 + 2);
+    ASSERT_EQ(p.entries.size(), 1u);
+    const std::vector<std::string> expected = {
+        "entry 1 (\"\"): unknown kind",
+        "entry 2 (\"\"): unknown kind",
+        "entry 3 (\"\"): unknown kind",
+        "entry " + std::to_string(stars.size() + 3) + " (\"PushPull;0;3;True;1;6\"): a module needs 7 fields, found 6",
+        "entry " + std::to_string(stars.size() + 4) + " (\"PushPull;0;3;True;1\"): a module needs 7 fields, found 5",
+        std::to_string(stars.size() + 1 - 3) + " more entries: unknown kind",
+    };
+    EXPECT_EQ(p.problems, expected);
+}
+
+TEST(SolutionString, ATextBeyondTheLimitIsNotRead) {
+    const std::string entry = "PushPull;0;1;True;1;6;9";
+    std::string text = entry;
+    while (text.size() <= kMaxInputBytes) text += "*" + entry;
+    const ParsedSolution p = parseSolutionString(text);
+    EXPECT_TRUE(p.tooLarge);
+    EXPECT_TRUE(p.entries.empty());
+    EXPECT_EQ(p.skipped, 1);
+    ASSERT_EQ(p.problems.size(), 1u);
+    EXPECT_NE(p.problems[0].find("larger than 1 MB"), std::string::npos) << p.problems[0];
+    EXPECT_FALSE(parseSolutionString(text.substr(0, kMaxInputBytes)).tooLarge) << "exactly the limit is read";
+}
+
+TEST(Versions, EntriesWithNoFreeCellAreLoggedAFewTimesThenCounted) {
+    GameSession s;
+    s.openLevel(columnBoard(), "");
+    std::vector<std::string> log;
+    const LogSink previous = setLogSink([&](std::string_view line) { log.emplace_back(line); });
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += (i ? "*" : "") + moduleEntry("PushPull", 0, 1, "True", 1, {9, 9});
+    s.dataManager().strToLoad = text;
+    s.dataManager().OpenVersion();
+    setLogSink(previous);
+    EXPECT_EQ(s.dataManager().lastSkipped, 50);
+    const auto mentions = [&](const std::string& part) {
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(mentions("no free cell there"), 4) << "three entries and the count";
+    EXPECT_EQ(mentions("47 more entries: no free cell there"), 1);
 }
 
 TEST(SolutionString, TheBoardIsWrittenAsItWasOpened) {

@@ -7,6 +7,7 @@
 
 #include "persistence/level_record.hpp"
 #include "persistence/progress.hpp"
+#include "platform/read_limited.hpp"
 #include "platform/sqlite_settings_store.hpp"
 
 namespace hm {
@@ -16,7 +17,7 @@ Expected<LevelDescription> loadLevel(const LevelSource& src) {
     if (!src.number) return Failure{"no level given"};
     const auto path = levelFilePath(findDataDir(src.dataDir), *src.number);
     if (!std::filesystem::exists(path))
-        return Failure{path.string() + ":1: there is no level file for level " + std::to_string(*src.number)};
+        return Failure{path.string() + ": there is no level file for level " + std::to_string(*src.number)};
     return loadLevelFile(path);
 }
 
@@ -24,14 +25,30 @@ Expected<std::string> chooseSolution(const LevelDescription& level, const std::o
                                      const std::string& file) {
     if (text) return *text;
     if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return Failure{file + ": cannot read the solution file"};
-        std::string line;
-        std::getline(in, line);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
-        return line;
+        // The whole file, so that a blank line before the arrangement or a second one after it
+        // is noticed instead of running something else than was meant.
+        std::string content, problem;
+        if (!readLimited(file, content, problem)) return Failure{file + ": " + problem};
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        std::size_t from = 0, to = content.size();
+        while (from < to && blank(content[from])) ++from;
+        while (to > from && blank(content[to - 1])) --to;
+        const std::string solution = content.substr(from, to - from);
+        if (solution.empty()) return Failure{file + ": the file holds no solution string"};
+        if (solution.find_first_of("\r\n") != std::string::npos)
+            return Failure{file + ": the file holds more than one line; a solution string is one line"};
+        return solution;
     }
     return level.solutions.empty() ? std::string() : level.solutions.front().text;
+}
+
+std::string foreignLevelProblem(const std::string& levelFile, const LevelDescription& level,
+                                const std::string& dataDir) {
+    const std::filesystem::path shipped = levelFilePath(findDataDir(dataDir), level.level);
+    std::string given, own, problem;
+    if (readLimited(levelFile, given, problem) && readLimited(shipped, own, problem) && given == own) return {};
+    return levelFile + " is not the shipped file of level " + std::to_string(level.level) + " (" +
+           shipped.string() + ")";
 }
 
 std::string progressReport(const Progress& p, const SettingsStore& store, bool json) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/option_checks.hpp"
+#include "persistence/level_record.hpp"
 #include "platform/painter.hpp"
 #include "platform/sdl/contact_sheet.hpp"
 #include "scene/game_session.hpp"
@@ -41,12 +43,12 @@ DesignCommand::DesignCommand(CLI::App& app) {
     new_->add_option("--seed", seed_,
                      "Seed of the random numbers; the same seed drafts the same board")
         ->required()
-        ->check(CLI::Range(0ULL, 4294967295ULL));
+        ->check(wholeNumberBetween(0, 4294967295LL));
     cells_ = kDefaultDraftCells;
     new_->add_option("--cells", cells_, "Size of the board shape before cells are blocked")
-        ->check(CLI::Range(3, static_cast<int>(gameBandCells().size())));
+        ->check(wholeNumberBetween(3, static_cast<long long>(gameBandCells().size())));
     new_->add_option("--level", level_, "Level number written into the draft")
-        ->check(CLI::Range(1, 121));
+        ->check(wholeNumberBetween(1, kLevelCount));
     new_->add_option("--out", out_, "The level file to write (default: standard output)");
     new_->add_flag("--force", force_, "Replace the --out file if it exists");
 
@@ -59,7 +61,7 @@ DesignCommand::DesignCommand(CLI::App& app) {
     sheet_->add_flag("--solutions", sheetSolutions_,
                      "Show each board with its first completing solution");
     sheet_->add_flag("--markers", sheetMarkers_, "Show the design markers' icons over the boards");
-    sheet_->add_option("--columns", sheetColumns_, "Boards per row")->check(CLI::Range(1, 40));
+    sheet_->add_option("--columns", sheetColumns_, "Boards per row")->check(wholeNumberBetween(1, 40));
 }
 
 bool DesignCommand::chosen() const {

@@ -1,27 +1,42 @@
 #include "app/play_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
+#include "platform/sqlite_settings_store.hpp"
 
 namespace hm {
 
 int playCommand(const PlayOptions& options, const GlobalOptions& global) {
-    // Until the menus exist, the window opens on a level's board and plays its reference
-    // solution over and over.
-    const LevelDescription level = loadLevel({options.level, "", global.dataDir}).value();
+    auto store = SqliteSettingsStore::openProfile(global.profileDir);
+    if (!store) {
+        std::cerr << "hexmachina: cannot open the player's records: " << store.error() << "\n";
+        return 2;
+    }
     ViewOptions vo;
-    vo.loop = true;
-    return watchLevel(level, chooseSolution(level, std::nullopt, "").value(), global.dataDir, vo);
+    vo.screenshot = options.screenshot;
+    char tail = 0;
+    if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2 ||
+        vo.width < 16 || vo.height < 16 || vo.width > 8192 || vo.height > 8192) {
+        std::cerr << "hexmachina: --size must look like 540x960\n";
+        return 2;
+    }
+    return playGame(global.dataDir, store->get(), options.level, vo);
 }
 
 Subcommand addPlayCommand(CLI::App& app) {
     auto options = std::make_shared<PlayOptions>();
-    app.add_option("--level", options->level, "The level the window opens on")
-        ->check(CLI::Range(1, kLevelCount));
+    app.add_option("--level", options->level, "Open this level directly instead of the main menu")
+        ->check(wholeNumberBetween(1, kLevelCount));
+    app.add_option("--size", options->size, "Window size as WIDTHxHEIGHT");
+    app.add_option("--screenshot", options->screenshot,
+                   "Save a picture of the window after two seconds and close");
     return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); }};
 }
 

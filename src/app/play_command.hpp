@@ -1,12 +1,17 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/subcommand.hpp"
 
 namespace hm {
 
 // hexmachina without a subcommand: the game window.
 struct PlayOptions {
-    int level = 20;  // --level, the level the window opens on
+    std::optional<int> level;  // --level: open this level instead of the main menu
+    std::string screenshot;    // --screenshot FILE: a picture after two seconds, then close
+    std::string size = "540x960";  // --size WIDTHxHEIGHT of the window
 };
 
 int playCommand(const PlayOptions& options, const GlobalOptions& global);

@@ -1,6 +1,7 @@
 #include "app/render_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,28 +10,12 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "app/run_gif.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
 
 namespace hm {
-
-namespace {
-
-// A number from lo to hi; NaN and infinity, which CLI11's own ranges let through, are refused.
-CLI::Validator finiteRange(double lo, double hi) {
-    return CLI::Validator(
-        [lo, hi](std::string& text) -> std::string {
-            double v = 0;
-            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v < lo || v > hi)
-                return "must be a number from " + CLI::detail::to_string(lo) + " to " +
-                       CLI::detail::to_string(hi);
-            return {};
-        },
-        "FLOAT in [" + CLI::detail::to_string(lo) + " - " + CLI::detail::to_string(hi) + "]");
-}
-
-}  // namespace
 
 int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
     if (!options.level && options.levelFile.empty()) {
@@ -42,20 +27,39 @@ int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
         return kExitBad;
     }
     int w = 0, h = 0;
-    if (std::sscanf(options.size.c_str(), "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 ||
-        h > 8192) {
-        std::cerr << "hexmachina render: --size must look like 540x960\n";
+    const std::string& size = options.size;
+    const auto x = size.find('x');
+    const auto side = [&](std::size_t from, std::size_t to, int& out) {
+        const auto [end, ec] = std::from_chars(size.data() + from, size.data() + to, out);
+        return to > from && ec == std::errc() && end == size.data() + to;
+    };
+    if (x == std::string::npos || !side(0, x, w) || !side(x + 1, size.size(), h)) {
+        std::cerr << "hexmachina render: --size must look like 540x960, not " << quotedShort(size)
+                  << "\n";
+        return kExitBad;
+    }
+    if (w < kMinPictureSide || h < kMinPictureSide || w > kMaxPictureSide || h > kMaxPictureSide) {
+        std::cerr << "hexmachina render: --size " << quotedShort(size)
+                  << ": each side must be from " << kMinPictureSide << " to " << kMaxPictureSide
+                  << " pixels\n";
+        return kExitBad;
+    }
+    // The picture is always PNG: a name promising another format would mislead.
+    const std::string outName = std::filesystem::path(options.out).extension().string();
+    if (!options.out.empty() && outName != ".png" && outName != ".PNG") {
+        std::cerr << "hexmachina render: --out " << quotedShort(options.out)
+                  << ": pictures are written as PNG, so the name must end in .png\n";
         return kExitBad;
     }
     const LevelDescription level =
         loadLevel({options.level ? std::optional<int>(options.level) : std::nullopt,
                    options.levelFile, global.dataDir})
             .value();
-    const std::string solution = chooseSolution(level, options.solution, "").value();
+    const std::string solution =
+        chooseSolution(level, options.solution, options.solutionFile).value();
     std::string error;
-    if (!options.out.empty() &&
-        !renderLevel(level, solution, global.dataDir, options.seconds, w, h, options.out, &error,
-                     options.colourBlind)) {
+    if (!options.out.empty() && !renderLevel(level, solution, global.dataDir, options.seconds, w, h,
+                                             options.out, &error, options.colourBlind)) {
         std::cerr << "hexmachina render: " << error << "\n";
         return kExitBad;
     }
@@ -87,22 +91,36 @@ Subcommand addRenderCommand(CLI::App& app) {
     CLI::App* render =
         app.add_subcommand("render", "Draw the board into a PNG picture or a run into a GIF");
     render->add_option("LEVEL", options->level, levelNumberHelp())
-        ->check(CLI::Range(1, kLevelCount));
-    render->add_option("--level-file", options->levelFile, "Load the level from this file instead");
-    render->add_option("--out", options->out, "The PNG file to write");
-    render->add_option("--gif", options->gif,
-                       "Record the run from its first frame to its end as an animated GIF");
-    render->add_option("--fps", options->fps, "GIF pictures per second of game time (default 15)")
-        ->check(CLI::Range(1, 60));
-    render->add_option("--solution", options->solution, "The arrangement to put on the board");
+        ->check(wholeNumberBetween(1, kLevelCount));
+    render->add_option("--level-file", options->levelFile, "Load the level from this file instead")
+        ->check(nonEmptyText());
+    render->add_option("--out", options->out, "The PNG file to write (its name ends in .png)")
+        ->check(nonEmptyText());
     render
-        ->add_option("--seconds", options->seconds,
-                     "PNG: run this many seconds of game time first; GIF: stop the recording "
-                     "after this many (default 120)")
-        ->check(finiteRange(0, 600));
-    render->add_option("--size", options->size, "Picture size as WIDTHxHEIGHT");
+        ->add_option("--gif", options->gif,
+                     "Record the run from its first frame to its end as an animated GIF")
+        ->check(nonEmptyText());
+    render->add_option("--fps", options->fps, "GIF pictures per second of game time (default 15)")
+        ->check(wholeNumberBetween(1, 60));
     render->add_flag("--colour-blind", options->colourBlind,
                      "Draw the pieces in the colour-blind safe look");
+    auto* solution =
+        render->add_option("--solution", options->solution, "The arrangement to put on the board");
+    render
+        ->add_option("--solution-file", options->solutionFile,
+                     "Read the solution string from a file")
+        ->check(nonEmptyText())
+        ->excludes(solution);
+    render
+        ->add_option("--seconds", options->seconds,
+                     "PNG: run this many seconds of game time first; GIF: stop recording after "
+                     "this many (default 120); at most " +
+                         std::to_string(static_cast<int>(kMaxGameSeconds)))
+        ->check(numberBetween(0, kMaxGameSeconds));
+    render->add_option("--size", options->size,
+                       "Picture size as WIDTHxHEIGHT, each from " +
+                           std::to_string(kMinPictureSide) + " to " +
+                           std::to_string(kMaxPictureSide));
     return {render,
             [options](const GlobalOptions& global) { return renderCommand(*options, global); }};
 }

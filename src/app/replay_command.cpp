@@ -8,7 +8,10 @@
 #include <sstream>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
+#include "persistence/level_record.hpp"
 #include "persistence/data_manager.hpp"
+#include "platform/headless/recording_audio_device.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sqlite_settings_store.hpp"
@@ -48,11 +51,13 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
     auto* level = replay
                       ->add_option("--level", o.level,
                                    "Start on this level's board, as its level button opens it")
-                      ->check(CLI::Range(1, 121));
+                      ->check(wholeNumberBetween(1, kLevelCount));
     replay->add_option("--level-file", o.levelFile, "Start on the level of this file")
+        ->check(nonEmptyText())
         ->excludes(level);
     replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
     replay->add_flag("--json", o.json, "Print the end state as one JSON object");
+    replay->add_option("--audio-out", o.audioOut, "Write what the mixer played to this WAV file");
     return replay;
 }
 
@@ -78,16 +83,27 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
             store = std::make_unique<MemorySettingsStore>();
         else
             store = SqliteSettingsStore::openProfile(profileDir).value();
-        GameSession session(findDataDir(dataDir), store.get());
+        std::unique_ptr<RecordingAudioDevice> audio;
+        if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
+        GameSession session(findDataDir(dataDir), store.get(), audio.get());
         session.step();  // the data manager's first frame sets up the records
         if (o.level || !o.levelFile.empty()) {
             int number = o.level.value_or(0);
             if (!o.levelFile.empty()) {
                 const LevelDescription level = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
+                // Played with the player's records, its results would be stored as the shipped
+                // level's: only the game's own file may be.
+                if (!profileDir.empty()) {
+                    if (const std::string foreign = foreignLevelProblem(o.levelFile, level, dataDir);
+                        !foreign.empty())
+                        return bad("--profile keeps results only for the game's own levels; " + foreign);
+                }
                 session.provideLevel(level);
                 number = level.level;
             }
             if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
+        } else {
+            session.showMainMenu();
         }
         fitCamera(session.world().camera(), kScreenWidth, kScreenHeight);
 
@@ -104,6 +120,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                       << viewName(session.world().camera()) << ", board \""
                       << session.dataManager().boardSolutionString() << "\"\n";
         }
+        if (std::string why; audio && !audio->saveWav(o.audioOut, &why))
+            return bad("cannot write " + o.audioOut + ": " + why);
         if (result.error) return bad(o.script + ": " + result.error->text());
         return kExitOk;
     } catch (const std::exception& e) {

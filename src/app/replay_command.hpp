@@ -21,6 +21,7 @@ struct ReplayCommandOptions {
     std::string levelFile;
     std::string shots;
     bool json = false;
+    std::string audioOut;  // a WAV file of what the mixer played
 };
 
 CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& options);

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
+#include "platform/read_limited.hpp"
 #include "platform/sqlite_settings_store.hpp"
 #include "scene/game_session.hpp"
 
@@ -21,6 +23,14 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
         loadLevel({options.level, options.levelFile, global.dataDir}).value();
     const std::string solution =
         chooseSolution(level, options.solution, options.solutionFile).value();
+    if (options.save && !options.levelFile.empty()) {
+        if (const std::string foreign = foreignLevelProblem(options.levelFile, level, global.dataDir);
+            !foreign.empty()) {
+            std::cerr << "hexmachina run: --save stores results only for the game's own levels; " << foreign
+                      << "\n";
+            return kExitBad;
+        }
+    }
     std::unique_ptr<SqliteSettingsStore> store;
     if (options.save) store = SqliteSettingsStore::openProfile(global.profileDir).value();
     GameSession session(findDataDir(global.dataDir), store.get());
@@ -38,17 +48,20 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
 Subcommand addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = app.add_subcommand("run", "Run a level headless and report how it ends");
-    run->add_option("LEVEL", options->level, levelNumberHelp())->check(CLI::Range(1, kLevelCount));
-    run->add_option("--level-file", options->levelFile, "Load the level from this file instead");
+    run->add_option("LEVEL", options->level, levelNumberHelp())->check(wholeNumberBetween(1, kLevelCount));
+    run->add_option("--level-file", options->levelFile, "Load the level from this file instead")
+        ->check(nonEmptyText());
     auto* solution =
         run->add_option("--solution", options->solution, "The arrangement as a solution string");
     run->add_option("--solution-file", options->solutionFile,
                     "Read the solution string from a file")
+        ->check(nonEmptyText())
         ->excludes(solution);
     run->add_option("--speed", options->speed, "play or fast")
         ->check(CLI::IsMember({"play", "fast"}));
-    run->add_option("--max-seconds", options->maxSeconds, "Game-time limit in seconds")
-        ->check(CLI::PositiveNumber);
+    run->add_option("--max-seconds", options->maxSeconds,
+                    "Game-time limit in seconds, at most " + std::to_string(static_cast<int>(kMaxGameSeconds)))
+        ->check(numberBetween(0, kMaxGameSeconds, false));
     run->add_flag("--json", options->json, "Print one JSON object");
     run->add_flag("--save", options->save,
                   "Store the result in the player's records, as the game does");

@@ -1,10 +1,14 @@
 #include "app/viewer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/open_link.hpp"
+#include "platform/headless/recording_audio_device.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
@@ -33,8 +37,32 @@ bool renderLevel(const LevelDescription& level, const std::string& solution, con
     return renderToPng(session.scene(), cam, width, height, out, error, palette::kBackground);
 }
 
+namespace {
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+// Without a display SDL falls back to drawing into memory: a window nobody sees, running until
+// killed. That is only right when the frames are saved; an explicit SDL_VIDEODRIVER is the
+// caller's own choice. False (with the reason printed) when the window cannot be shown.
+bool displayOrScreenshot(const ViewOptions& options) {
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    if (options.screenshot.empty()) {
+        std::cerr << "hexmachina: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "use render for a picture, or --screenshot\n";
+        return false;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return true;
+}
+
 int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                const ViewOptions& options) {
+    if (!displayOrScreenshot(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -46,7 +74,11 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     }
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
-    GameSession session(findDataDir(dataDir));
+    auto speaker = SdlAudioDevice::open();
+    std::unique_ptr<RecordingAudioDevice> recorder;
+    if (!options.audioOut.empty()) recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
+    GameSession session(findDataDir(dataDir), nullptr,
+                        recorder ? static_cast<AudioDevice*>(recorder.get()) : speaker.get());
     session.openLevel(level, solution);
     session.step();
     session.send("Play");
@@ -69,6 +101,57 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         }
     } while (session.step());
     session.useHost(nullptr);
+    std::string error;
+    if (recorder && !recorder->saveWav(options.audioOut, &error)) {
+        std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
+        return 2;
+    }
+    if (!window->screenshotError().empty()) {
+        std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
+             const ViewOptions& options) {
+    if (!displayOrScreenshot(options)) return 2;
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.title = "Hexmachina";
+    Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
+    if (!opened) {
+        std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
+        return 2;
+    }
+    std::unique_ptr<SdlWindow> window = std::move(opened).value();
+    window->setBackground(palette::kBackground);
+    GameSession session(findDataDir(dataDir), store);
+    XdgLinkOpener links;
+    session.world().state<LinkService>().opener = &links;
+    session.step();  // the data manager's first frame sets up the records
+    if (level) {
+        if (auto board = session.openLevel(*level); !board) {
+            std::cerr << "hexmachina: " << board.error() << "\n";
+            return 2;
+        }
+    } else {
+        session.showMainMenu();
+    }
+    WindowHost host(session.world(), *window);
+    session.useHost(&host);
+    long long frame = 0;
+    do {
+        Camera& cam = session.world().camera();
+        cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
+        ++frame;
+        if (!options.screenshot.empty() && frame == options.screenshotFrame)
+            window->screenshot(options.screenshot);
+        if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
+    } while (session.step());
+    session.useHost(nullptr);
+    session.world().state<LinkService>().opener = nullptr;
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;

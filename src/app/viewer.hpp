@@ -7,17 +7,25 @@
 
 namespace hm {
 
+class SettingsStore;
+
 struct ViewOptions {
     int width = 540, height = 960;
     bool loop = false;          // start over a little after the run ends
     std::string screenshot;     // save a frame and close
     int screenshotFrame = 120;  // after this many frames
+    std::string audioOut;       // a WAV file of what the mixer played
 };
 
 // Shows a run of the arrangement on the level's board in the game window. Returns the exit
 // code: 0 when the window ran, 2 when no window could be opened.
 int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                const ViewOptions& options);
+
+// The game in its window on the player's records: the main menu, or the level given (for
+// development). Returns the exit code as watchLevel does.
+int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
+             const ViewOptions& options);
 
 // Writes a picture of the board, after `seconds` of a run when given.
 bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/commands.hpp"
+#include "app/option_checks.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
 
@@ -22,21 +23,31 @@ int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
     ViewOptions vo;
     vo.screenshot = options.screenshot;
     vo.screenshotFrame = options.screenshotFrame;
-    return watchLevel(level, chooseSolution(level, options.solution, "").value(), global.dataDir,
-                      vo);
+    vo.audioOut = options.audioOut;
+    return watchLevel(level, chooseSolution(level, options.solution, options.solutionFile).value(),
+                      global.dataDir, vo);
 }
 
 Subcommand addWatchCommand(CLI::App& app) {
     auto options = std::make_shared<WatchOptions>();
     CLI::App* watch = app.add_subcommand("watch", "Show a run in the game window");
     watch->add_option("LEVEL", options->level, levelNumberHelp())
-        ->check(CLI::Range(1, kLevelCount));
-    watch->add_option("--level-file", options->levelFile, "Load the level from this file instead");
-    watch->add_option("--solution", options->solution, "The arrangement to run");
+        ->check(wholeNumberBetween(1, kLevelCount));
+    watch->add_option("--level-file", options->levelFile, "Load the level from this file instead")
+        ->check(nonEmptyText());
+    auto* solution = watch->add_option("--solution", options->solution, "The arrangement to run");
+    watch->add_option("--solution-file", options->solutionFile, "Read the solution string from a file")
+        ->check(nonEmptyText())
+        ->excludes(solution);
     watch->add_option("--screenshot", options->screenshot,
-                      "Save one frame as PNG and close the window");
-    watch->add_option("--screenshot-frame", options->screenshotFrame, "Which frame to save")
-        ->check(CLI::PositiveNumber);
+                      "Save one frame as PNG and close the window")
+        ->check(nonEmptyText());
+    watch->add_option("--screenshot-frame", options->screenshotFrame,
+                      "Which frame to save, at most " + std::to_string(kMaxScreenshotFrame))
+        ->check(wholeNumberBetween(1, kMaxScreenshotFrame));
+    watch->add_option("--audio-out", options->audioOut,
+                      "Write what the mixer played to this WAV file")
+        ->check(nonEmptyText());
     return {watch,
             [options](const GlobalOptions& global) { return watchCommand(*options, global); }};
 }

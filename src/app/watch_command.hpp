@@ -12,8 +12,10 @@ struct WatchOptions {
     int level = 0;  // 0: none given
     std::string levelFile;
     std::optional<std::string> solution;
+    std::string solutionFile;
     std::string screenshot;  // save one frame as PNG and close
     int screenshotFrame = 120;
+    std::string audioOut;  // a WAV file of what the mixer played
 };
 
 int watchCommand(const WatchOptions& options, const GlobalOptions& global);

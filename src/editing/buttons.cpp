@@ -10,8 +10,13 @@
 #include "modules/flag.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "persistence/current_page.hpp"
+#include "persistence/level_button.hpp"
 #include "persistence/level_record.hpp"
+#include "persistence/part_selector.hpp"
+#include "platform/open_link.hpp"
 #include "platform/animator.hpp"
+#include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
 #include "platform/settings_store.hpp"
@@ -48,6 +53,23 @@ void dataManager(Buttons& b, const char* message, const Arg& arg = {}) {
 }
 void playMenu(Buttons& b, const char* message) {
     if (GameObject* pm = b.scene().findWithTag(board::kTagPlayMenu)) b.scene().send(*pm, message);
+}
+void tagged(Buttons& b, const char* tag, const char* message) {
+    if (GameObject* o = b.scene().findWithTag(tag)) b.scene().send(*o, message);
+}
+void view(Buttons& b, const char* name) {
+    camera(b, "MoveToPos", std::string(name));
+}
+void tip(Buttons& b, const char* name) {
+    camera(b, "ShowTip", std::string(name));
+}
+// A link is opened only when its setting passed the pattern; a bad setting opens nothing.
+void link(Buttons& b, const std::string& url) {
+    if (url.empty()) {
+        debugLog("store link not opened: its setting is not a valid name or id");
+        return;
+    }
+    openLink(b.world(), url);
 }
 
 // One row per control; the actions run in the order written, as the player hears and sees them.
@@ -172,6 +194,79 @@ const Row kRows[] = {
          camera(b, "CloseTip");
          sound(b, "OptionsPlay");
      }},
+    // Help windows of the game view.
+    {"Level26Tip", Condition::NoRun, false, [](Buttons& b, GameObject*) { tip(b, "Level26Tip"); }},
+    {"UnitBTip", Condition::NoRun, false, [](Buttons& b, GameObject*) { tip(b, "UnitBTip"); }},
+    {"MMTip", Condition::NoRun, false, [](Buttons& b, GameObject*) { tip(b, "MovingModules"); }},
+    {"SpeedPlayTip", Condition::NoRun, false,
+     [](Buttons& b, GameObject*) { tip(b, "SpeedPlayTip"); }},
+    {"pModeTip", Condition::NoRun, false, [](Buttons& b, GameObject*) { tip(b, "pModeTip"); }},
+    // Navigation, options, cloud and the store links.
+    {"playButton1", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         view(b, "LevelSelect");
+         sound(b, "LevelButtonPlay");
+     }},
+    {"CloudDownload", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         view(b, "CloudDownload");
+         sound(b, "OptionsPlay");
+     }},
+    {"CloudUpload", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         sound(b, "OptionsPlay");
+         dataManager(b, "CloudUpload");
+     }},
+    {"Download", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         tagged(b, "Options", "StartSync");
+         sound(b, "OptionsPlay");
+     }},
+    {"Cancel", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         view(b, "LevelSelect");
+         sound(b, "OptionsPlay");
+     }},
+    {"Leaderboard", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         dataManager(b, "LogIn");
+         dataManager(b, "ShowLeaderboard");
+         sound(b, "OptionsPlay");
+     }},
+    {"Options", Condition::None, false, [](Buttons& b, GameObject*) { tip(b, "Options"); }},
+    {"mOptions", Condition::None, false, [](Buttons& b, GameObject*) { tip(b, "mOptions"); }},
+    {"CloseOptions", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         camera(b, "CloseTip");
+         sound(b, "OptionsPlay");
+     }},
+    {"ClosemOptions", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         camera(b, "CloseTip");
+         sound(b, "OptionsPlay");
+     }},
+    {"Exit", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         sound(b, "OptionsPlay");
+         camera(b, "Stop");
+         dataManager(b, "SaveLevel", kNoScore);
+         view(b, "LevelSelect");
+     }},
+    {"ExitToMainMenu", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         sound(b, "OptionsPlay");
+         view(b, "MainMenu");
+     }},
+    {"MoreGames", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         sound(b, "OptionsPlay");
+         link(b, publisherSearchLink(b.publisherName));
+     }},
+    {"Like", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         sound(b, "OptionsPlay");
+         link(b, appDetailsLink(b.appId));
+     }},
 };
 
 }  // namespace
@@ -199,6 +294,7 @@ const MessageTable* Buttons::messages() const {
         {"Trash", &Buttons::Trash},
         {"LevelMaxScoreCheck", &Buttons::LevelMaxScoreCheck},
         {"FullResetLevel", &Buttons::FullResetLevel},
+        {"BackTutor", &Buttons::BackTutor},
     });
     return &table;
 }
@@ -245,10 +341,12 @@ void Buttons::update() {
         tap1 = controlAt(pos);
         if (TriggerArea* a = tap1.get()) tempPos1 = a->gameObject().position().xy();
     }
+    if (in.pointerIsDown || in.pointerWentDown) pageMarker();
     if (in.pointerWentUp) {
         pos2 = pointerWorld(world());
         tap2 = controlAt(pos2);
         if (TriggerArea* a = tap2.get()) tempPos2 = a->gameObject().position().xy();
+        levelTap();
     }
     if (in.pointerWentDown) {
         tap1 = controlAt(pos);
@@ -257,6 +355,38 @@ void Buttons::update() {
             runCommand(control.name(), &control);
         }
     }
+}
+
+void Buttons::pageMarker() {
+    TriggerArea* a = tap1.get();
+    if (!a || a->gameObject().name() != "page") return;
+    auto* selector = a->gameObject().get<PartSelector>();
+    GameObject* record = scene().get(CurrentPage);
+    if (!record) record = scene().findWithTag(kTagCurrentPage);
+    auto* current = record ? record->get<hm::CurrentPage>() : nullptr;
+    if (!selector || !current) return;
+    currentPage = current->currentPage;
+    if (selector->page == currentPage) return;
+    if (GameObject* pages = scene().findWithTag("PageView"))
+        scene().send(*pages, "GlideTo", selector->page);
+}
+
+void Buttons::levelTap() {
+    TriggerArea* pressed = tap1.get();
+    TriggerArea* released = tap2.get();
+    if (!pressed || !released || !pressed->gameObject().hasTag(kTagLevelButton)) return;
+    // A page that scrolled between press and release moved the button: that was a swipe.
+    const Vec2 d = tempPos1 - tempPos2;
+    if (d.x * d.x + d.y * d.y >= 1e-10f) return;
+    GameObject& button = pressed->gameObject();
+    if (LevelClickAnim) scene().instantiate(*LevelClickAnim, {tempPos1.x, tempPos1.y, 0}, 0);
+    requestSound(world(), "LevelButtonPlay");
+    auto* lb = button.get<LevelButton>();
+    const int n = lb ? lb->Level : 0;
+    if (n < 1 || n > kLevelCount) return;
+    prepareLevel(n);
+    toTag(board::kTagDataManager, "LoadLevel", n);
+    toCamera("MoveToPos", std::string("Game"));
 }
 
 void Buttons::runCommand(const std::string& name, GameObject* control) {
@@ -449,6 +579,13 @@ void Buttons::FullResetLevel() {
     if (anim2) anim2->setInt("PlayMenu", 2);
     toTag(board::kTagDataManager, "DeleteAll");
     toCamera("Stop");
+}
+
+void Buttons::BackTutor() {
+    toTag(board::kTagPlayMenu, "DeactivateLevelUnitsAnim");
+    toTag(board::kTagPlayMenu, "ActivateIcons");
+    if (anim2) anim2->setInt("PlayMenu", 2);
+    toCamera("TutorialStop");
 }
 
 void Buttons::prepareLevel(int level) {

@@ -39,6 +39,8 @@ class Buttons : public Behaviour {
     ObjectRef CopyPasteMenu, LevelMaxScore, LevelMaxScoreSplash, CurrentPage;
     int currentPage = 0;
     int maxPts = 0;
+    // The two store links' settings: the publisher searched for and this game's application id.
+    std::string publisherName, appId;
 
     void awake() override;
     const MessageTable* messages() const override;
@@ -67,6 +69,7 @@ class Buttons : public Behaviour {
     void ResetAllCounters();
     void LevelMaxScoreCheck(int score);
     void FullResetLevel();
+    void BackTutor();
 
     // What a tap on a level's button does before the level is loaded: the best score shown and
     // kept for the visit, phase mode locked below level 20, copy and paste from level 47 on.
@@ -82,6 +85,8 @@ class Buttons : public Behaviour {
     void toCamera(const char* message, const Arg& arg = {});
     void toTag(const char* tag, const char* message, const Arg& arg = {});
     TriggerArea* controlAt(Vec2 p) const;
+    void pageMarker();
+    void levelTap();
 };
 
 }  // namespace hm

@@ -7,6 +7,7 @@
 #include "modules/flag.hpp"
 #include "modules/module.hpp"
 #include "persistence/solution_string.hpp"
+#include "platform/repeat_summary.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
@@ -82,13 +83,16 @@ void DataManager::OpenVersion() {
     ParsedSolution parsed = parseSolutionString(strToLoad);
     lastSkipped = parsed.skipped;
     for (const auto& p : parsed.problems) debugLog("solution: skipped " + p);
+    RepeatSummary repeats;
     for (const SolutionEntry& e : parsed.entries) {
         const TemplateRef* t = templateFor(e.kind);
         const bool freeCell = cellUnder(world(), {e.x, e.y}, grid2) != nullptr;
         if (!freeCell || !t || !*t) {
             ++lastSkipped;
-            debugLog("solution: skipped " + e.kind + " at (" + formatStoredFloat(e.x) + ", " +
-                     formatStoredFloat(e.y) + "): " + (!freeCell ? "no free cell there" : "this kind is not available"));
+            const char* why = !freeCell ? "no free cell there" : "this kind is not available";
+            if (repeats.show(why))
+                debugLog("solution: skipped " + e.kind + " at (" + formatStoredFloat(e.x) + ", " +
+                         formatStoredFloat(e.y) + "): " + why);
             continue;
         }
         GameObject& piece = scene().instantiate(**t, {e.x, e.y, 0}, e.isCombiner() ? 0.0f : e.rotation);
@@ -109,6 +113,8 @@ void DataManager::OpenVersion() {
         scene().send(piece, "GetCurrent");
         markUsed(piece);
     }
+    for (const auto& h : repeats.hidden())
+        debugLog("solution: skipped " + std::to_string(h.count) + " more entries: " + h.kind);
     if (GameObject* units = scene().findWithTag(board::kTagLevelUnits)) scene().send(*units, "Check");
 }
 

@@ -6,6 +6,7 @@
 
 #include "persistence/md5.hpp"
 #include "platform/log.hpp"
+#include "platform/read_limited.hpp"
 #include "platform/settings_store.hpp"
 
 namespace hm {
@@ -75,6 +76,12 @@ std::string cloudArrivalFlagKey(int level) {
 
 ParsedRecord parseLevelRecord(std::string_view text) {
     ParsedRecord parsed;
+    if (text.size() > kMaxInputBytes) {
+        // Far beyond anything the game writes; read nothing and let it be backed up as unreadable.
+        parsed.bestText = std::to_string(kNoScore);
+        addProblem(parsed, "the record is larger than " + inputLimitText());
+        return parsed;
+    }
     const std::vector<std::string_view> fields = splitFields(text);
     LevelRecord& record = parsed.record;
 

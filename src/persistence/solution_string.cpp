@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/read_limited.hpp"
+#include "platform/repeat_summary.hpp"
+
 namespace hm {
 namespace {
 
@@ -52,12 +55,22 @@ bool parseStoredInt(std::string_view t, int& out) {
 ParsedSolution parseSolutionString(std::string_view text) {
     ParsedSolution out;
     if (text.empty()) return out;
+    if (text.size() > kMaxInputBytes) {
+        out.tooLarge = true;
+        out.skipped = 1;
+        out.problems.push_back("the solution string is larger than " + inputLimitText() + "; nothing was read");
+        return out;
+    }
+    RepeatSummary repeats;
     int index = 0;
     for (std::string_view entry : split(text, '*')) {
         ++index;
         auto fields = split(entry, ';');
         auto skip = [&](const std::string& why) {
             ++out.skipped;
+            // Counts vary ("found 3", "found 4"); the kind of fault is what comes before them.
+            if (!repeats.show(why.substr(0, why.find(", found"))))
+                return;
             out.problems.push_back("entry " + std::to_string(index) + " (\"" + std::string(entry.substr(0, 60)) +
                                    "\"): " + why);
         };
@@ -92,6 +105,8 @@ ParsedSolution parseSolutionString(std::string_view text) {
         e.switchText = std::string(fields[3]);
         out.entries.push_back(std::move(e));
     }
+    for (const auto& h : repeats.hidden())
+        out.problems.push_back(std::to_string(h.count) + " more entries: " + h.kind);
     return out;
 }
 

@@ -20,13 +20,16 @@ struct SolutionEntry {
 
 struct ParsedSolution {
     std::vector<SolutionEntry> entries;
-    int skipped = 0;                    // malformed entries left out
-    std::vector<std::string> problems;  // one line per skipped entry, for the log
+    int skipped = 0;  // malformed entries left out
+    // For the log: a line per skipped entry for the first few of each kind of fault, then one
+    // line with the count of the rest of that kind.
+    std::vector<std::string> problems;
+    bool tooLarge = false;  // beyond kMaxInputBytes: nothing was read
 };
 
 bool isModuleKind(std::string_view name);
 
-// Reads what can be read: an entry with too few fields, a field that is not a number or a kind
+// Reads what can be read (from a text of at most kMaxInputBytes): an entry with too few fields, a field that is not a number or a kind
 // that is unknown is skipped and counted; the rest are kept in order. Never throws.
 ParsedSolution parseSolutionString(std::string_view text);
 

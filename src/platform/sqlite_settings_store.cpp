@@ -162,6 +162,8 @@ struct SqliteSettingsStore::Connection {
     Statement rollback;
 
     static OpenError open(const std::filesystem::path& file, std::unique_ptr<Connection>& out);
+    static OpenError openReadOnly(const std::filesystem::path& file,
+                                  std::unique_ptr<Connection>& out);
     bool prepare(const char* sql, Statement& statement);
 };
 
@@ -236,6 +238,77 @@ OpenError SqliteSettingsStore::Connection::open(const std::filesystem::path& fil
 
 namespace {
 
+// "file:" URI of a path, every byte outside the plain ones escaped ("?" and "#" would end it).
+std::string fileUri(const std::filesystem::path& file) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char ch : std::filesystem::absolute(file).string()) {
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+            ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+            uri += static_cast<char>(ch);
+        } else {
+            uri += '%';
+            uri += hex[ch >> 4];
+            uri += hex[ch & 15];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+OpenError SqliteSettingsStore::Connection::openReadOnly(const std::filesystem::path& file,
+                                                        std::unique_ptr<Connection>& out) {
+    auto connection = std::make_unique<Connection>();
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    connection->db.reset(raw);
+    if (rc != SQLITE_OK) return errorFrom(raw, rc, "open");
+    sqlite3* db = raw;
+    harden(db);
+    // The same checks as for writing, but nothing is set up: no journal mode, no table.
+    std::string check;
+    rc = queryText(db, "PRAGMA quick_check", check);
+    // A WAL file needs its shared-memory index beside it, which a read-only folder cannot hold.
+    // When no log is waiting to be merged, the file alone is the whole store and can be read as
+    // unchanging; with a log waiting, reading the file alone would show old values.
+    std::error_code ec;
+    const auto wal = std::filesystem::path(file.string() + "-wal");
+    if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) {
+        if (std::filesystem::exists(wal, ec) && std::filesystem::file_size(wal, ec) > 0) {
+            return {OpenStatus::Failed,
+                    "its folder cannot be written and it has unmerged changes in " + wal.string()};
+        }
+        connection = std::make_unique<Connection>();
+        raw = nullptr;
+        rc = sqlite3_open_v2((fileUri(file) + "?immutable=1").c_str(), &raw,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        connection->db.reset(raw);
+        if (rc != SQLITE_OK) return errorFrom(raw, rc, "open");
+        db = raw;
+        harden(db);
+        rc = queryText(db, "PRAGMA quick_check", check);
+    }
+    if (rc != SQLITE_OK) return errorFrom(db, rc, "quick check");
+    if (check != "ok") return {OpenStatus::Unusable, "quick check: " + check};
+    std::string type;
+    if ((rc = queryText(db, "SELECT type FROM sqlite_schema WHERE name = 'settings'", type)) !=
+        SQLITE_OK) {
+        return errorFrom(db, rc, "schema");
+    }
+    if (!type.empty() && type != "table") {
+        return {OpenStatus::Unusable, "'settings' is a " + type + ", not a table"};
+    }
+    // An empty database is an empty store: with no table there is no statement to prepare.
+    if (!type.empty() && !connection->prepare(kSelect, connection->select)) {
+        return errorFrom(db, sqlite3_errcode(db), "foreign settings table");
+    }
+    out = std::move(connection);
+    return {};
+}
+
+namespace {
+
 struct SalvagedRow {
     std::string key;
     std::variant<long long, std::string> value;
@@ -277,7 +350,23 @@ std::vector<SalvagedRow> salvage(const std::filesystem::path& file) {
 
 }  // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, Access access)
+    : file_(std::move(file)), access_(access) {
+    if (access_ == Access::ReadOnly) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file_, ec) && !ec) return;  // nothing stored yet
+        const OpenError error = Connection::openReadOnly(file_, db_);
+        if (error.status == OpenStatus::Unusable) {
+            throw std::runtime_error("the settings file " + file_.string() +
+                                     " is damaged or not a settings file (" + error.message +
+                                     "); it was left as it is");
+        }
+        if (error.status != OpenStatus::Ok) {
+            throw std::runtime_error("cannot read the settings file " + file_.string() + ": " +
+                                     error.message);
+        }
+        return;
+    }
     OpenError error = Connection::open(file_, db_);
     if (error.status == OpenStatus::Unusable) {
         db_.reset();
@@ -307,29 +396,38 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file) : file_(std
 
 SqliteSettingsStore::~SqliteSettingsStore() = default;
 
-Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::open(std::filesystem::path file) {
+Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::open(std::filesystem::path file,
+                                                                         Access access) {
     try {
-        return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(file)));
+        return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(file), access));
     } catch (const std::runtime_error& e) {
         return Failure{e.what()};
     }
 }
 
-Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::openProfile(const std::string& dir) {
+Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::openProfile(const std::string& dir,
+                                                                                Access access) {
     std::filesystem::path folder = dir;
     if (folder.empty()) {
         Expected<std::filesystem::path> profile = defaultProfileDir();
-        if (!profile) return Failure{profile.error()};
+        if (!profile) {
+            if (access == Access::ReadWrite) return Failure{profile.error()};
+            // Reading from a profile that cannot even be made: there is nothing stored in it.
+            return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore({}, access));
+        }
         folder = *profile;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return Failure{"cannot create the profile folder " + folder.string() + ": " + error.message()};
-    return open(folder / kFileName);
+    if (access == Access::ReadWrite) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) return Failure{"cannot create the profile folder " + folder.string() + ": " + error.message()};
+    }
+    return open(folder / kFileName, access);
 }
 
 std::optional<SqliteSettingsStore::Value> SqliteSettingsStore::read(std::string_view key) const {
     if (const auto it = pending_.find(key); it != pending_.end()) return it->second;
+    if (!db_ || !db_->select) return std::nullopt;  // read-only, and nothing stored
 
     sqlite3_stmt* s = db_->select.get();
     bindText(s, 1, key);
@@ -393,6 +491,11 @@ int stepOnce(sqlite3_stmt* statement) {
 
 bool SqliteSettingsStore::save() {
     if (pending_.empty()) return true;
+    if (access_ == Access::ReadOnly) {
+        debugLog("settings: " + file_.string() + " is open for reading only; " +
+                 std::to_string(pending_.size()) + " unsaved keys were not written");
+        return false;
+    }
     sqlite3* db = db_->db.get();
     auto fail = [&](std::string_view what) {
         debugLog("settings: save failed (" + std::string(what) + "): " + sqlite3_errmsg(db) + "; " +

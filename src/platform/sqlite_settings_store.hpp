@@ -25,12 +25,24 @@ class SqliteSettingsStore final : public SettingsStore {
   public:
     static constexpr const char* kFileName = "settings.sqlite3";
 
+    enum class Access {
+        ReadWrite,
+        // For commands that only look: nothing in the folder is created, changed or moved
+        // (SQLite may add its shared-memory index beside the file where the folder allows it),
+        // so a read-only profile folder works. A missing file reads as an empty store; a damaged
+        // one is left where it is and reported as the failure; save() writes nothing and
+        // returns false while there are unsaved writes.
+        ReadOnly,
+    };
+
     // Opens or creates `file`; fails only when no usable store can be had there at all
     // (unwritable folder, file held locked by another program, ...).
-    static Expected<std::unique_ptr<SqliteSettingsStore>> open(std::filesystem::path file);
+    static Expected<std::unique_ptr<SqliteSettingsStore>> open(std::filesystem::path file,
+                                                               Access access = Access::ReadWrite);
     // The player's store: kFileName in `dir`, or in defaultProfileDir() when `dir` is empty;
-    // the folder is created when missing.
-    static Expected<std::unique_ptr<SqliteSettingsStore>> openProfile(const std::string& dir);
+    // the folder is created when missing (for writing only).
+    static Expected<std::unique_ptr<SqliteSettingsStore>> openProfile(const std::string& dir,
+                                                                      Access access = Access::ReadWrite);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -47,6 +59,7 @@ class SqliteSettingsStore final : public SettingsStore {
     using SettingsStore::getString;
 
     const std::filesystem::path& file() const { return file_; }
+    bool readOnly() const { return access_ == Access::ReadOnly; }
 
     // $XDG_DATA_HOME/hexmachina when XDG_DATA_HOME is an absolute path, else
     // ~/.local/share/hexmachina; created when missing. Fails when there is no home folder or
@@ -57,13 +70,14 @@ class SqliteSettingsStore final : public SettingsStore {
 
   private:
     // Throws std::runtime_error when no store can be had; open() turns that into its Failure.
-    explicit SqliteSettingsStore(std::filesystem::path file);
+    SqliteSettingsStore(std::filesystem::path file, Access access);
 
     using Value = std::variant<long long, std::string>;
     std::optional<Value> read(std::string_view key) const;
 
     std::filesystem::path file_;
-    std::unique_ptr<Connection> db_;
+    Access access_;
+    std::unique_ptr<Connection> db_;  // null for a read-only store whose file does not exist
     // Written but not saved; nullopt marks a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
 };

@@ -1,5 +1,6 @@
 #include "platform/world.hpp"
 
+#include "platform/audio_device.hpp"
 #include "platform/game_object.hpp"
 
 namespace hm {
@@ -10,6 +11,7 @@ World::~World() { scene_.reset(); }
 
 void World::step(float frameSeconds) {
     time_.beginFrame(frameSeconds);
+    if (audio_) audio_->beginFrame(time_.frameCount(), frameSeconds);
     // Removal waits for the end of the frame, so the areas stay valid while handlers run; a
     // handler that switches an area or object off cancels that pair's later notifications.
     auto live = [](TriggerArea* t) { return t->enabled() && t->gameObject().activeInHierarchy(); };

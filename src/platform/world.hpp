@@ -13,6 +13,7 @@
 
 namespace hm {
 
+class AudioDevice;
 class SettingsStore;
 class Resources;
 
@@ -35,6 +36,9 @@ public:
     // The settings store the game reads and writes; owned by whoever runs the world.
     SettingsStore* settings() const { return settings_; }
     void setSettings(SettingsStore* store) { settings_ = store; }
+    // The sound output; none means the game plays silent. Owned by whoever runs the world.
+    AudioDevice* audio() const { return audio_; }
+    void setAudio(AudioDevice* device) { audio_ = device; }
     Resources* resources() const { return resources_; }
     void setResources(Resources* r) { resources_ = r; }
 
@@ -63,6 +67,7 @@ private:
     Random random_;
     SettingsStore* settings_ = nullptr;
     Resources* resources_ = nullptr;
+    AudioDevice* audio_ = nullptr;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::unique_ptr<Scene> scene_;  // last: objects go before the physics they live in
 };

@@ -86,7 +86,7 @@ void Cam::MoveToPos(const std::string& view) {
         posY = kMainMenuY;
         world().time().setTimeScale(1);
     } else if (view == "LevelSelect") {
-        if (LevelsMenu) go = scene().instantiate(*LevelsMenu).ref();
+        if (LevelsMenu) go = scene().instantiate(*LevelsMenu, {6.0f, kLevelSelectY, 0}).ref();
         posY = kLevelSelectY;
     } else if (view == "Game") {
         posY = kGameY;
@@ -113,32 +113,10 @@ void Cam::go2() {
             world().time().setTimeScale(1);
         }
     }
-    if (posY == kLevelSelectY && !LevelsMenu) {
-        // There is no level select screen to go to yet: the same level opens again once the
-        // old board is gone, as a tap on its button would open it.
-        reopenLevel_ = DataManager::currentLevel(world());
-        moveCamera(kGameY);
-        return;
-    }
     moveCamera(posY);
     if (world().camera().position.y != kLevelSelectY)
         if (GameObject* menu = scene().findWithTag(kTagLevelsMenu)) scene().destroy(*menu);
 }
 
-void Cam::update() {
-    if (reopenLevel_ == 0) return;
-    GameObject* cam = scene().findWithTag(board::kTagMainCamera);
-    auto* logic = cam ? cam->get<Logic>() : nullptr;
-    // Wait for the old board to be gone and the run controller's reset to have run.
-    if (scene().findWithTag(board::kTagLevel) || (logic && logic->stop)) return;
-    const int level = reopenLevel_;
-    reopenLevel_ = 0;
-    if (auto* b = cam ? cam->get<Buttons>() : nullptr) {
-        b->prepareLevel(level);
-        b->setEnabled(true);
-    }
-    if (GameObject* dm = scene().findWithTag(board::kTagDataManager))
-        scene().send(*dm, "LoadLevel", level);
-}
 
 }  // namespace hm

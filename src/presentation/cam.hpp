@@ -33,8 +33,7 @@ class Cam : public Behaviour {
 
     void awake() override;
     const MessageTable* messages() const override;
-    void update() override;
-    int quietFrames(float, int) const override { return reopenLevel_ == 0 ? kAlwaysQuiet : 0; }
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
 
     void ShowTip(const std::string& name);
     void CloseTip();
@@ -43,8 +42,6 @@ class Cam : public Behaviour {
   private:
     void go2();
     void moveCamera(float y);
-    // Until the level select screen exists, leaving a level for it opens the same level again.
-    int reopenLevel_ = 0;
 };
 
 }  // namespace hm

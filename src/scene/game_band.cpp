@@ -16,6 +16,7 @@
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
 #include "scene/game_session.hpp"
+#include "scene/options_window.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {
@@ -172,6 +173,10 @@ void buildPlayPanel(Band& b) {
                      paste.setActive(false);
                      dm.CopyButton = copy.ref();
                      dm.PasteButton = paste.ref();
+                     // The in-game options window, where the level is left.
+                     GameObject& options = control(o, "Options", {1.25f, 19.75f}, {1.9f, 0.85f},
+                                                   "roundedRect");
+                     text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
                          control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");
                      icon(clear, "trash", kStop, {0.36f, 0.44f}, {-0.5f, 0});
@@ -307,6 +312,7 @@ void dressCamera(Band& b) {
     buttons.awake();  // its text references were set after the object was created
     auto& camera = cam.add<Cam>();
     addHelpTips(camera);
+    // The options windows come with the menus, which give them their volume scales.
 }
 
 }  // namespace

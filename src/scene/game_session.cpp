@@ -9,6 +9,8 @@
 #include "platform/game_config.hpp"
 #include "scene/game_band.hpp"
 #include "scene/level_resources.hpp"
+#include "scene/menu_bands.hpp"
+#include "presentation/cam.hpp"
 #include "scene/standing_objects.hpp"
 
 namespace hm {
@@ -18,7 +20,7 @@ constexpr float kBoardCentreY = 10.6f;
 
 }  // namespace
 
-GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
+GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store, AudioDevice* audio)
     : dataDir_(dataDir.empty() ? findDataDir() : std::move(dataDir)),
       world_(std::make_unique<World>()),
       headless_(std::make_unique<HeadlessHost>(*world_)),
@@ -26,6 +28,7 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
       pieces_(PieceTemplates::make()),
       resources_(std::make_unique<LevelResources>(dataDir_, pieces_)) {
     world_->setSettings(store);
+    world_->setAudio(audio);
     world_->setResources(resources_.get());
     PhysicsWorld& physics = world_->physics();
     // Only bodies meet: cells, side markers, palette icons and buttons are found by queries but
@@ -37,6 +40,11 @@ GameSession::GameSession(std::filesystem::path dataDir, SettingsStore* store)
     world_->camera().halfHeight = 10.0f;
     buildStandingObjects();
     buildGameBand(*this);
+    buildMenuBands(*this);
+}
+
+void GameSession::showMainMenu() {
+    world_->camera().position = {6.0f, kMainMenuY, -10.0f};
 }
 
 GameSession::~GameSession() = default;
@@ -45,7 +53,7 @@ void GameSession::buildStandingObjects() {
     Scene& sc = scene();
     // First, so that every piece built after it takes the player's look.
     sc.instantiate(Template{"Look", [](GameObject& o) { o.add<LookSwitch>(); }}, {});
-    sound_ = &buildSoundManager(sc);
+    sound_ = &buildSoundManager(sc, dataDir_ / "sounds");
     buildIcons(sc);
     units_ = &buildLevelUnits(sc);
     buildPlayMenu(sc, buildBarSets(sc));

@@ -18,6 +18,7 @@ class SoundManager;
 class LevelUnits;
 class LevelResources;
 class SettingsStore;
+class AudioDevice;
 
 // One game world with its standing objects (the main camera with the run controller, the data
 // manager, the sound manager, the bars, the budget counter and the play panel) and the piece
@@ -27,7 +28,10 @@ public:
     static constexpr float kFrame = Host::kFrameSeconds;
 
     // The store, when given, holds the player's records; without one nothing is remembered.
-    explicit GameSession(std::filesystem::path dataDir = {}, SettingsStore* store = nullptr);
+    // The audio device, when given, plays the sounds (it must outlive the session); without
+    // one the game is silent.
+    explicit GameSession(std::filesystem::path dataDir = {}, SettingsStore* store = nullptr,
+                         AudioDevice* audio = nullptr);
     ~GameSession();
 
     World& world() { return *world_; }
@@ -50,6 +54,8 @@ public:
     // the new board's root (null when the level has none), or why it could not be opened.
     Expected<GameObject*> openLevel(int level);
     GameObject* levelRoot() const;
+    // Puts the camera on the main menu, where the game starts (no fade at start-up).
+    void showMainMenu();
     const LevelDescription* level() const { return level_; }
 
     // One frame through the session's host: its own headless host unless another was given.

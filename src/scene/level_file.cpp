@@ -2,19 +2,48 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <limits>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "persistence/level_record.hpp"
+#include "platform/read_limited.hpp"
 
 namespace hm {
 namespace {
 
 using nlohmann::json;
+
+// The library's message without its "[json.exception.x.y] " tag and its own "at line L, column C"
+// (the file and line go in front), kept to one short line: a bad number may be a megabyte long.
+std::string libraryProblem(const json::exception& e) {
+    std::string m = e.what();
+    if (const auto tag = m.find("] "); m.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) m.erase(0, tag + 2);
+    if (m.rfind("parse error", 0) == 0) {
+        if (const auto colon = m.find(": "); colon != std::string::npos) m.erase(0, colon + 2);
+    }
+    for (char& ch : m)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    constexpr std::size_t kMax = 120;
+    if (m.size() > kMax) m = m.substr(0, kMax) + "...";
+    return m;
+}
+
+// Builds the document like json::parse, but keeps where the reading stopped for every kind of
+// failure: json::parse throws out_of_range (a number such as 1e400) without any position.
+struct PositionedDomParser : nlohmann::detail::json_sax_dom_parser<json> {
+    explicit PositionedDomParser(json& root) : json_sax_dom_parser(root, false) {}
+    std::size_t failedAt = 0;
+    std::string problem;
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+        failedAt = position;
+        problem = libraryProblem(ex);
+        return json_sax_dom_parser::parse_error(position, token, ex);
+    }
+};
 
 // Reports problems as "file:line: message". nlohmann keeps no positions for values, so the
 // line is found in the text: the first mention of the key in question or, while one element of
@@ -82,6 +111,18 @@ struct Reporter {
     }
 };
 
+// A whole number as a signed value. Numbers above the signed range arrive unsigned and would wrap
+// into small or negative ones; they become the largest signed value, which every range refuses.
+long long whole(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<unsigned long long>();
+        return u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                   ? std::numeric_limits<long long>::max()
+                   : static_cast<long long>(u);
+    }
+    return v.get<long long>();
+}
+
 int readInt(const json& obj, const char* key, const Reporter& r, std::optional<int> fallback,
             int lo, int hi) {
     if (!obj.contains(key)) {
@@ -90,7 +131,7 @@ int readInt(const json& obj, const char* key, const Reporter& r, std::optional<i
     }
     const json& v = obj.at(key);
     if (!v.is_number_integer()) r.failAt(key, std::string("field \"") + key + "\" must be a whole number");
-    const auto n = v.get<long long>();
+    const long long n = whole(v);
     if (n < lo || n > hi)
         r.failAt(key, std::string("field \"") + key + "\" must be between " + std::to_string(lo) +
                           " and " + std::to_string(hi));
@@ -108,7 +149,7 @@ LevelCell readCell(const json& v, const char* key, const Reporter& r, const char
     if (!lineKey) lineKey = key;
     if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
         r.failAt(lineKey, std::string("\"") + key + "\" holds a cell that is not [column, row] with whole numbers");
-    const auto k = v[0].get<long long>(), j = v[1].get<long long>();
+    const long long k = whole(v[0]), j = whole(v[1]);
     if (k < -50 || k > 50 || j < -50 || j > 50)
         r.failAt(lineKey, std::string("\"") + key + "\" holds a cell far outside the board");
     return {static_cast<int>(k), static_cast<int>(j)};
@@ -139,7 +180,7 @@ std::vector<PatternMarker> readMarkers(const json& obj, const char* key, const R
             const json& s = m.at("sides");
             if (!s.is_array()) er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
             for (const auto& side : s) {
-                if (!side.is_number_integer() || side.get<long long>() < 1 || side.get<long long>() > 6)
+                if (!side.is_number_integer() || whole(side) < 1 || whole(side) > 6)
                     er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
                 pm.pattern[static_cast<std::size_t>(side.get<int>() - 1)] = true;
             }
@@ -218,6 +259,101 @@ void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) 
     }
 }
 
+LevelDescription readLevel(const json& doc, const Reporter& r, const char*& field) {
+
+    LevelDescription d;
+    d.version = readInt(doc, "version", r, std::nullopt, 1, 1000);
+    if (d.version != 1) r.failAt("version", "format version " + std::to_string(d.version) + " is not known (this game reads 1)");
+    field = "level";
+    d.level = readInt(doc, "level", r, std::nullopt, 1, kLevelCount);
+    field = "title";
+    d.title = readText(doc, "title", r);
+    field = "LUnits";
+    d.LUnits = readInt(doc, "LUnits", r, std::nullopt, 0, 1000);
+    field = "unlock";
+    d.unlock = readInt(doc, "unlock", r, 0, 0, kLevelCount);
+    field = "palette";
+    if (doc.contains("palette")) {
+        const json& p = doc.at("palette");
+        if (!p.is_object()) r.failAt("palette", "\"palette\" must map module kinds to true or false");
+        bool* flags[] = {&d.PushPull, &d.Mover, &d.Switcher, &d.Rotator, &d.Spinner, &d.Combiner};
+        const char* names[] = {"PushPull", "Mover", "Switcher", "Rotator", "Spinner", "Combiner"};
+        for (auto it = p.begin(); it != p.end(); ++it) {
+            const auto* at = std::find_if(std::begin(names), std::end(names),
+                                          [&](const char* n) { return it.key() == n; });
+            if (at == std::end(names)) r.failAt(it.key(), "unknown module kind \"" + it.key() + "\" in \"palette\"");
+            if (!it.value().is_boolean()) r.failAt(it.key(), "palette entry \"" + it.key() + "\" must be true or false");
+            *flags[at - std::begin(names)] = it.value().get<bool>();
+        }
+    }
+    field = "cells";
+    d.cells = readCells(doc, "cells", r);
+    field = "blocked";
+    d.blocked = readCells(doc, "blocked", r);
+    field = "generators";
+    d.generators = readMarkers(doc, "generators", r);
+    field = "collectors";
+    d.collectors = readMarkers(doc, "collectors", r);
+    if (d.collectors.empty() || d.collectors.size() > 3)
+        r.failAt("collectors", "a level needs one to three collectors");
+    if (d.generators.empty()) r.failAt("generators", "a level needs at least one generator");
+
+    // Generators and collectors stand on cells of their own; every other position holds one
+    // thing only.
+    std::set<std::pair<int, int>> taken;
+    auto claim = [&](LevelCell c, const char* key, std::size_t i) {
+        if (!taken.insert({c.k, c.j}).second)
+            r.at(key, i).failAt(key, "cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is listed twice");
+    };
+    for (std::size_t i = 0; i < d.cells.size(); ++i) claim(d.cells[i], "cells", i);
+    for (std::size_t i = 0; i < d.blocked.size(); ++i) claim(d.blocked[i], "blocked", i);
+    std::set<std::pair<int, int>> ends;
+    for (std::size_t i = 0; i < d.generators.size(); ++i) {
+        const LevelCell g = d.generators[i].cell;
+        if (!ends.insert({g.k, g.j}).second || taken.count({g.k, g.j}))
+            r.at("generators", i).failAt("cell", "generator cell [" + std::to_string(g.k) + ", " + std::to_string(g.j) + "] is already used");
+    }
+    for (std::size_t i = 0; i < d.collectors.size(); ++i) {
+        const LevelCell c = d.collectors[i].cell;
+        if (!ends.insert({c.k, c.j}).second || taken.count({c.k, c.j}))
+            r.at("collectors", i).failAt("cell", "collector cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is already used");
+    }
+
+    field = "tutorial";
+    d.tutorial = readText(doc, "tutorial", r);
+    readTutorialBoard(doc, r, d);
+    field = "tips";
+    if (doc.contains("tips")) {
+        const json& t = doc.at("tips");
+        if (!t.is_array()) r.failAt("tips", "\"tips\" must be a list of texts");
+        for (const auto& tip : t) {
+            if (!tip.is_string()) r.failAt("tips", "\"tips\" must be a list of texts");
+            d.tips.push_back(tip.get<std::string>());
+        }
+    }
+    field = "solutions";
+    if (!doc.contains("solutions") || !doc.at("solutions").is_array() || doc.at("solutions").empty())
+        r.failAt("solutions", "a level needs at least one reference solution in \"solutions\"");
+    for (std::size_t i = 0; i < doc.at("solutions").size(); ++i) {
+        const json& s = doc.at("solutions")[i];
+        const Reporter sr = r.at("solutions", i);
+        if (!s.is_object()) sr.failAt("solutions", "each solution is an object with \"text\"");
+        ReferenceSolution sol;
+        sol.name = readText(s, "name", sr);
+        if (!s.contains("text") || !s.at("text").is_string())
+            sr.failAt(s.contains("text") ? "text" : "solutions", "each solution needs a \"text\" holding its solution string");
+        sol.text = s.at("text").get<std::string>();
+        if (s.contains("score")) sol.score = readInt(s, "score", sr, std::nullopt, -1000, 1000);
+        if (s.contains("expect")) {
+            sol.expect = readText(s, "expect", sr);
+            if (sol.expect != "complete" && sol.expect != "error" && sol.expect != "timeout")
+                sr.failAt("expect", "\"expect\" must be \"complete\", \"error\" or \"timeout\"");
+        }
+        d.solutions.push_back(std::move(sol));
+    }
+    return d;
+}
+
 }  // namespace
 
 const std::vector<std::string>& tutorialScriptNames() {
@@ -259,95 +395,22 @@ const TutorialHint* findHint(const LevelDescription& level, const std::string& n
 // The parser reports the first problem by throwing LevelFileError; it never leaves this file.
 static LevelDescription parseLevelText(const std::string& text, const std::string& fileName) {
     const Reporter r{text, fileName};
+    if (text.size() > kMaxInputBytes) r.fail(1, "the level is larger than " + inputLimitText());
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        r.fail(r.lineOfOffset(e.byte > 0 ? e.byte - 1 : 0),
-               "not valid JSON (" + std::string(e.what()).substr(std::string(e.what()).find(':') + 2) + ")");
-    }
+    PositionedDomParser parser(doc);
+    if (!json::sax_parse(text, &parser) || parser.is_errored())
+        r.fail(r.lineOfOffset(parser.failedAt > 0 ? parser.failedAt - 1 : 0), "not valid JSON (" + parser.problem + ")");
     if (!doc.is_object()) r.fail(1, "a level file holds one JSON object");
-
-    LevelDescription d;
-    d.version = readInt(doc, "version", r, std::nullopt, 1, 1000);
-    if (d.version != 1) r.failAt("version", "format version " + std::to_string(d.version) + " is not known (this game reads 1)");
-    d.level = readInt(doc, "level", r, std::nullopt, 1, kLevelCount);
-    d.title = readText(doc, "title", r);
-    d.LUnits = readInt(doc, "LUnits", r, std::nullopt, 0, 1000);
-    d.unlock = readInt(doc, "unlock", r, 0, 0, kLevelCount);
-    if (doc.contains("palette")) {
-        const json& p = doc.at("palette");
-        if (!p.is_object()) r.failAt("palette", "\"palette\" must map module kinds to true or false");
-        bool* flags[] = {&d.PushPull, &d.Mover, &d.Switcher, &d.Rotator, &d.Spinner, &d.Combiner};
-        const char* names[] = {"PushPull", "Mover", "Switcher", "Rotator", "Spinner", "Combiner"};
-        for (auto it = p.begin(); it != p.end(); ++it) {
-            const auto* at = std::find_if(std::begin(names), std::end(names),
-                                          [&](const char* n) { return it.key() == n; });
-            if (at == std::end(names)) r.failAt(it.key(), "unknown module kind \"" + it.key() + "\" in \"palette\"");
-            if (!it.value().is_boolean()) r.failAt(it.key(), "palette entry \"" + it.key() + "\" must be true or false");
-            *flags[at - std::begin(names)] = it.value().get<bool>();
-        }
+    // The readers check every type before they convert, so the library should never complain
+    // here; should it, the complaint still names the file and the field being read.
+    const char* field = "version";
+    try {
+        return readLevel(doc, r, field);
+    } catch (const json::exception& e) {
+        r.failAt(field, "field \"" + std::string(field) + "\": " + libraryProblem(e));
     }
-    d.cells = readCells(doc, "cells", r);
-    d.blocked = readCells(doc, "blocked", r);
-    d.generators = readMarkers(doc, "generators", r);
-    d.collectors = readMarkers(doc, "collectors", r);
-    if (d.collectors.empty() || d.collectors.size() > 3)
-        r.failAt("collectors", "a level needs one to three collectors");
-    if (d.generators.empty()) r.failAt("generators", "a level needs at least one generator");
-
-    // Generators and collectors stand on cells of their own; every other position holds one
-    // thing only.
-    std::set<std::pair<int, int>> taken;
-    auto claim = [&](LevelCell c, const char* key, std::size_t i) {
-        if (!taken.insert({c.k, c.j}).second)
-            r.at(key, i).failAt(key, "cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is listed twice");
-    };
-    for (std::size_t i = 0; i < d.cells.size(); ++i) claim(d.cells[i], "cells", i);
-    for (std::size_t i = 0; i < d.blocked.size(); ++i) claim(d.blocked[i], "blocked", i);
-    std::set<std::pair<int, int>> ends;
-    for (std::size_t i = 0; i < d.generators.size(); ++i) {
-        const LevelCell g = d.generators[i].cell;
-        if (!ends.insert({g.k, g.j}).second || taken.count({g.k, g.j}))
-            r.at("generators", i).failAt("cell", "generator cell [" + std::to_string(g.k) + ", " + std::to_string(g.j) + "] is already used");
-    }
-    for (std::size_t i = 0; i < d.collectors.size(); ++i) {
-        const LevelCell c = d.collectors[i].cell;
-        if (!ends.insert({c.k, c.j}).second || taken.count({c.k, c.j}))
-            r.at("collectors", i).failAt("cell", "collector cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is already used");
-    }
-
-    d.tutorial = readText(doc, "tutorial", r);
-    readTutorialBoard(doc, r, d);
-    if (doc.contains("tips")) {
-        const json& t = doc.at("tips");
-        if (!t.is_array()) r.failAt("tips", "\"tips\" must be a list of texts");
-        for (const auto& tip : t) {
-            if (!tip.is_string()) r.failAt("tips", "\"tips\" must be a list of texts");
-            d.tips.push_back(tip.get<std::string>());
-        }
-    }
-    if (!doc.contains("solutions") || !doc.at("solutions").is_array() || doc.at("solutions").empty())
-        r.failAt("solutions", "a level needs at least one reference solution in \"solutions\"");
-    for (std::size_t i = 0; i < doc.at("solutions").size(); ++i) {
-        const json& s = doc.at("solutions")[i];
-        const Reporter sr = r.at("solutions", i);
-        if (!s.is_object()) sr.failAt("solutions", "each solution is an object with \"text\"");
-        ReferenceSolution sol;
-        sol.name = readText(s, "name", sr);
-        if (!s.contains("text") || !s.at("text").is_string())
-            sr.failAt(s.contains("text") ? "text" : "solutions", "each solution needs a \"text\" holding its solution string");
-        sol.text = s.at("text").get<std::string>();
-        if (s.contains("score")) sol.score = readInt(s, "score", sr, std::nullopt, -1000, 1000);
-        if (s.contains("expect")) {
-            sol.expect = readText(s, "expect", sr);
-            if (sol.expect != "complete" && sol.expect != "error" && sol.expect != "timeout")
-                sr.failAt("expect", "\"expect\" must be \"complete\", \"error\" or \"timeout\"");
-        }
-        d.solutions.push_back(std::move(sol));
-    }
-    return d;
 }
+
 
 Expected<LevelDescription> parseLevelFile(const std::string& text, const std::string& fileName) {
     try {
@@ -358,11 +421,10 @@ Expected<LevelDescription> parseLevelFile(const std::string& text, const std::st
 }
 
 Expected<LevelDescription> loadLevelFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failure{path.string() + ":1: cannot read the file"};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseLevelFile(ss.str(), path.string());
+    // A file that cannot be read has no line to point at: the message names the file only.
+    std::string text, problem;
+    if (!readLimited(path, text, problem)) return Failure{path.string() + ": " + problem};
+    return parseLevelFile(text, path.string());
 }
 
 std::filesystem::path levelFilePath(const std::filesystem::path& dataDir, int level) {

@@ -64,7 +64,8 @@ struct LevelDescription {
     std::vector<ReferenceSolution> solutions;
 };
 
-// A level file that cannot be used: the message names the file, the line and the problem. The
+// A level file that cannot be used: one line naming the file, the line (when the file could be
+// read at all) and the problem. The
 // parser throws it inside level_file.cpp only; the two functions below hand it on as their
 // Failure (see platform/expected.hpp).
 class LevelFileError : public std::runtime_error {

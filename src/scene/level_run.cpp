@@ -1,6 +1,8 @@
 #include "scene/level_run.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -40,11 +42,12 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
             o.result = "timeout";
             break;
         }
-        // Skip ahead no further than the frame at which the time limit would be checked true.
-        int limit = 0;
+        // Skip ahead no further than the frame at which the time limit would be checked true;
+        // two frames short of it, so that rounding in the clock can never carry a skip past it.
         const double add = static_cast<double>(GameSession::kFrame) * w.time().timeScale();
-        for (double t = w.time().time(); limit < 4096 && !(t - startTime >= maxSeconds); t += add) ++limit;
-        if (session.fastForward(limit) > 0) continue;
+        const double left = maxSeconds - (w.time().time() - startTime);
+        const int limit = add > 0 ? static_cast<int>(std::min(4096.0, std::floor(left / add) - 2.0)) : 0;
+        if (limit > 0 && session.fastForward(limit) > 0) continue;
         session.step();
     }
     o.frames = w.frameCount() - startFrame;
@@ -92,13 +95,23 @@ std::string outcomeJson(const RunOutcome& o) {
 }
 
 std::string outcomeLine(const RunOutcome& o) {
+    // A collector's bar is full after six blocks; each collector is named as its label shows it.
+    constexpr int kBlocksToFill = 6;
     std::string collected;
     for (std::size_t i = 0; i < o.collected.size(); ++i)
-        collected += (i ? "/" : "") + std::to_string(o.collected[i]);
+        collected += (i ? ", C" : "C") + std::to_string(i + 1) + " " + std::to_string(o.collected[i]) + "/" +
+                     std::to_string(kBlocksToFill);
+    if (collected.empty()) collected = "nothing";
+    // Game time adds up frame by frame in floats; hundredths are all a person needs.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", o.gameSeconds);
+    std::string secondsText = seconds;
+    while (secondsText.back() == '0') secondsText.pop_back();
+    if (secondsText.back() == '.') secondsText.pop_back();
     std::string line = "level " + std::to_string(o.level) + ": " + o.result;
     if (o.score) line += ", score " + std::to_string(*o.score);
-    line += " after " + std::to_string(o.frames) + " frames (" + formatStoredFloat(static_cast<float>(o.gameSeconds)) +
-            " s of game time); collected " + collected + "; " + std::to_string(o.modules) + " modules";
+    line += " after " + std::to_string(o.frames) + " frames (" + secondsText + " s of game time); collected " +
+            collected + "; " + std::to_string(o.modules) + " modules";
     if (o.skipped) line += ", " + std::to_string(o.skipped) + " entries skipped";
     if (o.result == "error") {
         line += "; " + o.error.reason + ": " + o.error.reporter +

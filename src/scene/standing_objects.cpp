@@ -14,6 +14,9 @@
 #include "platform/game_config.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
+#include "platform/sound_player.hpp"
+#include "platform/world.hpp"
+#include "presentation/clips.hpp"
 #include "presentation/sound_manager.hpp"
 #include "scene/palette.hpp"
 
@@ -37,11 +40,15 @@ GameObject& label(Scene& scene, GameObject& parent, const std::string& name, Vec
 
 }  // namespace
 
-SoundManager& buildSoundManager(Scene& scene) {
+SoundManager& buildSoundManager(Scene& scene, const std::filesystem::path& soundsDir) {
     SoundManager* sound = nullptr;
-    scene.instantiate(Template{"SoundManager", [&sound](GameObject& o) {
+    scene.instantiate(Template{"SoundManager", [&sound, &soundsDir](GameObject& o) {
                                    o.setTag(board::kTagSoundManager);
+                                   for (int i = 0; i < 7; ++i) o.add<SoundPlayer>();
+                                   o.getAll<SoundPlayer>().back()->setLoop(true);  // the music
                                    sound = &o.add<SoundManager>();
+                                   if (o.scene().world().audio())
+                                       ClipLibrary::load(soundsDir).assignTo(*sound);
                                }});
     return *sound;
 }

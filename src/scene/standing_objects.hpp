@@ -20,7 +20,10 @@ class Logic;
 // The objects every game world has besides the board, one builder each. Each instantiates its
 // object (awake and all) and returns the behaviour that the game session keeps.
 
-SoundManager& buildSoundManager(Scene& scene);
+// Seven sound players (the last, the music's, looping) under the sound manager. The clips come
+// from soundsDir over the synthesised ones, and only when the world has an audio device: a
+// headless session has nothing to play them on and starts as fast as it did without sound.
+SoundManager& buildSoundManager(Scene& scene, const std::filesystem::path& soundsDir = {});
 // The module palette, told by the board builder which kinds the level offers.
 Icons& buildIcons(Scene& scene);
 // The budget counter with its caption.

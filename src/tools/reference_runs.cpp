@@ -80,7 +80,8 @@ std::string referenceTable(std::span<const ReferenceRun> runs) {
                 result += "; " + std::to_string(r.outcome.skipped) + " entries skipped";
             result += ")";
         }
-        std::snprintf(line, sizeof line, "%-5d  %-24.24s  %-30.30s  %7d  %5s  %6lld  %s\n", r.level,
+        // The solution's name whole: it is how the level file is searched for a failing one.
+        std::snprintf(line, sizeof line, "%-5d  %-24.24s  %-30s  %7d  %5s  %6lld  %s\n", r.level,
                       r.title.c_str(), r.name.c_str(), r.outcome.modules, score.c_str(),
                       r.outcome.frames, result.c_str());
         out += line;

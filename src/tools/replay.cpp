@@ -1,5 +1,7 @@
 #include "tools/replay.hpp"
 
+#include "presentation/cam.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -397,12 +399,22 @@ std::string viewName(const Camera& camera) {
     return best->name;
 }
 
+std::string currentViewName(World& world) {
+    std::string band = viewName(world.camera());
+    if (band != "Window") return band;
+    // A window names itself: the one the camera opened last.
+    GameObject* cam = world.scene().findWithTag(board::kTagMainCamera);
+    const Cam* c = cam ? cam->get<Cam>() : nullptr;
+    GameObject* window = c ? world.scene().get(c->go) : nullptr;
+    return window ? window->name() : band;
+}
+
 std::string replayJson(GameSession& session, const ReplayResult& result) {
     World& world = session.world();
     const RunState& run = runState(world);
     const int level = DataManager::currentLevel(world);
     nlohmann::json j;
-    j["view"] = viewName(world.camera());
+    j["view"] = currentViewName(world);
     j["level"] = level > 0 ? nlohmann::json(level) : nlohmann::json(nullptr);
     j["board"] = session.dataManager().boardSolutionString();
     j["onTest"] = run.onTest;

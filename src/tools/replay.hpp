@@ -134,6 +134,10 @@ ReplayResult runReplay(GameSession& session, ReplayInput& input, const ReplayScr
 // The band the camera shows: "MainMenu", "LevelSelect", "Game" or "Window".
 std::string viewName(const Camera& camera);
 
+// The view as the player sees it: the band's name, or on the windows band the open window's
+// name ("Options", "PushPullTip", ...).
+std::string currentViewName(World& world);
+
 // The end state as one JSON object: view, level, board, onTest, complete, error (the run's
 // error state), frames, sounds, shots, and stopped (why the script stopped early, or null).
 std::string replayJson(GameSession& session, const ReplayResult& result);

@@ -204,7 +204,7 @@ TEST(RunGif, Level47BuiltInRunIsSmallAndHasOnePicturePerFrameStep) {
 TEST(RunGif, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
     const fs::path path = tempFile("refused.gif");
     for (const char* bad : {"--fps 0", "--fps 61", "--fps nan", "--seconds nan", "--seconds inf",
-                            "--seconds -1", "--seconds 601", "--size 99999x960"}) {
+                            "--seconds -1", "--seconds 3601", "--size 99999x960"}) {
         const Ran r = hexmachina("render 47 --gif '" + path.string() + "' " + bad);
         EXPECT_EQ(r.exitCode, 2) << bad << ": " << r.out;
         EXPECT_FALSE(fs::exists(path)) << bad;

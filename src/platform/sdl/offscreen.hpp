@@ -15,8 +15,6 @@ namespace hm {
 class Canvas;
 class Scene;
 
-// The colour behind the board when nothing else is drawn.
-
 // Paints the scene into a width x height image, as the camera would show it on a screen of that
 // size, and saves it as PNG. Needs no display. On failure returns false and says why in *error.
 bool renderToPng(const Scene& scene, const Camera& camera, int width, int height,

@@ -1,0 +1,270 @@
+#include "scene/menu_bands.hpp"
+
+#include "scene/options_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_names.hpp"
+#include "editing/buttons.hpp"
+#include "persistence/current_page.hpp"
+#include "persistence/level_button.hpp"
+#include "persistence/levels_menu.hpp"
+#include "persistence/page_view.hpp"
+#include "persistence/part_selector.hpp"
+#include "platform/game_config.hpp"
+#include "platform/physics.hpp"
+#include "presentation/cam.hpp"
+#include "presentation/fade_in_out.hpp"
+#include "scene/band_kit.hpp"
+#include "scene/band_windows.hpp"
+#include "scene/game_session.hpp"
+#include "scene/level_file.hpp"
+#include "scene/palette.hpp"
+
+namespace hm {
+
+using namespace band;
+
+namespace {
+
+// Level select layout: pages of four columns and five rows side by side, one page width apart
+// so that only one page is ever in view.
+constexpr int kColumns = 4;
+constexpr int kRows = 5;
+constexpr int kPerPage = kColumns * kRows;
+constexpr int kPages = (kLevelCount + kPerPage - 1) / kPerPage;
+constexpr float kPageWidth = 12.0f;
+constexpr float kColumnStep = 2.55f;
+constexpr float kRowStep = 2.25f;
+constexpr float kTopRowY = 4.7f;
+constexpr float kMarkerY = -6.6f;
+constexpr float kMarkerStep = 0.95f;
+constexpr float kBottomRowY = -8.4f;
+constexpr int kFaderOrder = 1000;
+
+const Color kSolved{64, 128, 72, 255};
+const Color kTitle{235, 240, 250, 255};
+
+// Draws a control's parts above a card, so that windows show their buttons.
+void raise(GameObject& o, int by) {
+    for (auto* sr : o.getAll<SpriteRenderer>()) sr->order += by;
+    for (auto* t : o.getAll<TextLabel>()) t->order += by;
+    for (GameObject* c : o.children()) raise(*c, by);
+}
+
+GameObject& labelled(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,
+                     const std::string& label, Color plate = kControl, Color ink = palette::kText) {
+    GameObject& c = control(parent, name, at, size, "roundedRect", plate);
+    text(c, "label", {0, 0}, std::min(0.42f, size.y * 0.4f), label, ink);
+    return c;
+}
+
+void buildMainMenu(Scene& scene) {
+    scene.instantiate(
+        Template{
+            "MainMenu",
+            [](GameObject& o) {
+                GameObject& logo = node(o, "logo", {0, 5.6f});
+                for (int i = 0; i < 6; ++i) {
+                    const float a = static_cast<float>(i) * 1.0472f;
+                    GameObject& h = node(logo, "cell", {1.1f * std::cos(a), 1.1f * std::sin(a)});
+                    sprite(h, "hexagon", i % 2 ? palette::kPushPull : palette::kRotator,
+                           {1.0f, 1.0f}, kControlOrder);
+                }
+                GameObject& hub = node(logo, "hub");
+                sprite(hub, "hexagon", kAccent, {1.0f, 1.0f}, kControlOrder);
+                text(o, "title", {0, 3.3f}, 1.05f, "HEXMACHINA", kTitle);
+                text(o, "subtitle", {0, 2.3f}, 0.36f, "build the machine, deliver the blocks",
+                     kDim);
+                GameObject& play = control(o, "playButton1", {0, 0}, {4.6f, 1.6f}, "roundedRect",
+                                           Color{64, 92, 40, 255});
+                icon(play, "triangle", kAccent, {0.6f, 0.6f}, {-1.1f, 0}, -90);
+                text(play, "label", {0.35f, 0}, 0.6f, "PLAY", palette::kText);
+                labelled(o, "mOptions", {0, -2.1f}, {4.6f, 1.1f}, "OPTIONS");
+                labelled(o, "Leaderboard", {0, -3.5f}, {4.6f, 1.1f}, "LEADERBOARD");
+                labelled(o, "MoreGames", {-1.2f, -4.9f}, {2.2f, 1.0f}, "MORE GAMES", kControl)
+                    .getInChildren<TextLabel>()
+                    ->height = 0.3f;
+                labelled(o, "Like", {1.2f, -4.9f}, {2.2f, 1.0f}, "RATE US")
+                    .getInChildren<TextLabel>()
+                    ->height = 0.3f;
+            }},
+        {6.0f, kMainMenuY, 0});
+}
+
+// The count of solved levels that opens each level, from the level files; a level whose file
+// cannot be read stays locked.
+std::vector<int> unlockCounts(const std::filesystem::path& dataDir) {
+    std::vector<int> out(kLevelCount, kLevelCount + 1);
+    for (int n = 1; n <= kLevelCount; ++n) {
+        auto level = loadLevelFile(levelFilePath(dataDir, n));
+        if (level) out[static_cast<std::size_t>(n - 1)] = level->unlock;
+    }
+    return out;
+}
+
+void levelButton(GameObject& pages, int level, int toOpen) {
+    const int index = level - 1;
+    const int page = index / kPerPage;
+    const int col = index % kColumns;
+    const int row = (index % kPerPage) / kColumns;
+    const Vec2 at{static_cast<float>(page) * kPageWidth +
+                      (static_cast<float>(col) - (kColumns - 1) * 0.5f) * kColumnStep,
+                  kTopRowY - static_cast<float>(row) * kRowStep};
+    GameObject& b = node(pages, std::to_string(level), at);
+    b.setLayer(board::kControlsLayer);
+    b.setTag(kTagLevelButton);
+    auto& area = b.add<TriggerArea>();
+    area.setCircle(1.0f);
+    area.setEnabled(false);
+    auto& lb = b.add<LevelButton>();
+    lb.Level = level;
+    lb.LevelsToOpen = toOpen;
+    GameObject& locked = node(b, "Locked");
+    sprite(locked, "hexagon", kControl.withAlpha(150), {2.1f, 2.1f}, kControlOrder);
+    icon(locked, "padlock", kDim, {0.5f, 0.62f});
+    GameObject& open = node(b, "UnLocked");
+    sprite(open, "hexagon", kControl, {2.1f, 2.1f}, kControlOrder);
+    GameObject& rim = node(open, "rim");
+    sprite(rim, "hexagonFrame", kAccent, {2.1f, 2.1f}, kLitOrder);
+    open.setActive(false);
+    GameObject& solved = node(b, "Solved");
+    sprite(solved, "hexagon", kSolved, {2.1f, 2.1f}, kControlOrder);
+    GameObject& srim = node(solved, "rim");
+    sprite(srim, "hexagonFrame", kAccent, {2.1f, 2.1f}, kLitOrder);
+    icon(solved, "tick", kAccent, {0.34f, 0.26f}, {0, 0.62f});
+    solved.setActive(false);
+    GameObject& number = text(b, "LvlCounter", {0, 0.08f}, 0.62f, "", palette::kText);
+    GameObject& score = text(b, "LvlScore", {0, -0.55f}, 0.34f, "", kAccent);
+    number.setActive(false);
+    score.setActive(false);
+    lb.Locked = locked.ref();
+    lb.UnLocked = open.ref();
+    lb.Solved = solved.ref();
+    lb.LvlCounter = number.ref();
+    lb.LvlScore = score.ref();
+}
+
+// The level files are read once, the first time the level select screen is shown.
+struct UnlockCounts {
+    std::filesystem::path dataDir;
+    std::vector<int> counts;
+    const std::vector<int>& get() {
+        if (counts.empty()) counts = unlockCounts(dataDir);
+        return counts;
+    }
+};
+
+TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
+                               ComponentRef<Behaviour> gate) {
+    return std::make_shared<Template>(Template{
+        "LevelsMenu", [unlockCache, gate](GameObject& o) {
+            const std::vector<int>& unlock = unlockCache->get();
+            o.setTag(kTagLevelsMenu);
+            text(o, "title", {0, 8.5f}, 0.8f, "LEVELS", kTitle);
+            text(o, "caption", {-0.2f, 7.35f}, 0.34f, "TOTAL SCORE", kDim, kTextOrder,
+                 TextLabel::Align::Right);
+            GameObject& score = text(o, "Score", {0.1f, 7.35f}, 0.5f, "0", kAccent, kTextOrder,
+                                     TextLabel::Align::Left);
+            GameObject& view = node(o, "PagedView");
+            view.setTag(kTagPageView);
+            GameObject& pages = node(view, "Pages");
+            for (int n = 1; n <= kLevelCount; ++n)
+                levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)]);
+            auto& pv = view.add<PageView>();
+            pv.content = pages.ref();
+            pv.pageCount = kPages;
+            pv.pageWidth = kPageWidth;
+            pv.areaBottom = kTopRowY - (kRows - 1) * kRowStep - 1.2f;
+            pv.areaTop = kTopRowY + 1.2f;
+            pv.gate = gate;
+            for (int p = 0; p < kPages; ++p) {
+                const float x = (static_cast<float>(p) - (kPages - 1) * 0.5f) * kMarkerStep;
+                GameObject& m = control(o, "page", {x, kMarkerY}, {0.75f, 0.75f}, "circle");
+                m.add<PartSelector>().page = p;
+                GameObject& lit = node(m, "lit");
+                sprite(lit, "circle", kAccent, {0.42f, 0.42f}, kLitOrder);
+                lit.setActive(false);
+                pv.markers.push_back(m.ref());
+            }
+            labelled(o, "ExitToMainMenu", {-2.9f, kBottomRowY}, {3.6f, 1.1f}, "MAIN MENU");
+            GameObject& cloud = labelled(o, "CloudDownload", {2.9f, kBottomRowY}, {3.6f, 1.1f},
+                                         "CLOUD COPY", Color{40, 70, 110, 255});
+            cloud.setActive(false);
+            auto& menu = o.add<LevelsMenu>();
+            menu.Score = score.ref();
+            menu.CloudDownload = cloud.ref();
+        }});
+}
+
+// The options windows: their volume rows are placeholders for the sound settings' controls.
+TemplateRef optionsWindow(const char* name, bool inGame) {
+    return std::make_shared<Template>(Template{
+        name, [inGame](GameObject& o) {
+            if (inGame) o.setTag(kTagOptions);
+            GameObject& card = node(o, "card");
+            sprite(card, "card", kCard, {10.4f, 12.0f}, kCardOrder);
+            text(o, "title", {0, 4.9f}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
+            addVolumeScales(o, 1.6f, 3.3f);
+            std::vector<GameObject*> controls;
+            controls.push_back(
+                &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
+            if (inGame) {
+                controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+                controls.push_back(
+                    &labelled(o, "ExitToMainMenu", {0, -2.7f}, {5.2f, 1.05f}, "MAIN MENU"));
+            }
+            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
+                                         {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
+            for (GameObject* c : controls) raise(*c, kCardOrder);
+        }});
+}
+
+void buildFader(Scene& scene, Cam& cam) {
+    GameObject& fader = scene.instantiate(Template{"Fader", [](GameObject& o) {
+                                                       auto& sr = o.add<SpriteRenderer>();
+                                                       sr.sprite = "rect";
+                                                       sr.color = Color{0, 0, 0, 255};
+                                                       sr.size = {400, 400};
+                                                       sr.layer = "UI";
+                                                       sr.order = kFaderOrder;
+                                                       sr.opacity = 0;
+                                                       o.add<FadeInOut>();
+                                                   }});
+    fader.setActive(false);
+    cam.Fader = fader.ref();
+}
+
+}  // namespace
+
+void buildMenuBands(GameSession& session) {
+    Scene& scene = session.scene();
+    GameObject* camObject = scene.findWithTag(board::kTagMainCamera);
+    Cam* cam = camObject ? camObject->get<Cam>() : nullptr;
+    Buttons* buttons = camObject ? camObject->get<Buttons>() : nullptr;
+    if (!cam || !buttons) return;
+    GameObject& record = scene.instantiate(Template{"CurrentPage", [](GameObject& o) {
+                                                        o.setTag(kTagCurrentPage);
+                                                        o.add<CurrentPage>();
+                                                    }});
+    buttons->CurrentPage = record.ref();
+    if (auto config = loadGameConfig(session.dataDir() / "settings.json")) {
+        buttons->publisherName = config->publisherName;
+        buttons->appId = config->appId;
+    }
+    buildMainMenu(scene);
+    buildFader(scene, *cam);
+    auto unlock = std::make_shared<UnlockCounts>();
+    unlock->dataDir = session.dataDir();
+    cam->LevelsMenu =
+        levelsMenuTemplate(unlock, ComponentRef<Behaviour>(static_cast<Behaviour*>(buttons)));
+    cam->Options = optionsWindow("Options", true);
+    cam->mOptions = optionsWindow("mOptions", false);
+}
+
+}  // namespace hm

@@ -1,0 +1,98 @@
+#include "scene/options_window.hpp"
+
+#include "board/board_names.hpp"
+#include "platform/physics.hpp"
+#include "platform/render_components.hpp"
+#include "presentation/options.hpp"
+#include "scene/palette.hpp"
+
+namespace hm {
+namespace {
+
+constexpr float kStep = 0.62f;  // width of one level of a scale
+constexpr float kScaleLeft = -3.1f;
+
+GameObject& sprite(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,
+                   const char* picture, Color color, int order) {
+    GameObject& o = parent.scene().createChild(parent, name);
+    o.setLocalPosition(toVec3(at));
+    auto& sr = o.add<SpriteRenderer>();
+    sr.sprite = picture;
+    sr.size = size;
+    sr.color = color;
+    sr.layer = "UI";
+    sr.order = order;
+    return o;
+}
+
+void control(GameObject& o, Vec2 size) {
+    o.setLayer(board::kControlsLayer);
+    auto& area = o.add<TriggerArea>();
+    const float w = size.x * 0.5f, h = size.y * 0.5f;
+    area.setPolygon({{-w, -h}, {w, -h}, {w, h}, {-w, h}});
+}
+
+void text(GameObject& parent, const std::string& name, Vec2 at, float height,
+          const std::string& t) {
+    GameObject& o = parent.scene().createChild(parent, name);
+    o.setLocalPosition(toVec3(at));
+    auto& label = o.add<TextLabel>();
+    label.text = t;
+    label.height = height;
+    label.color = palette::kText;
+    label.order = 5;
+}
+
+// One scale: its caption, the two arrows, eleven touch steps and the eleven level pictures.
+void scale(GameObject& root, Options& options, const std::string& kind, float y) {
+    const bool sound = kind == "Sound";
+    text(root, kind + "Caption", {0, y + 0.85f}, 0.45f, sound ? "SOUND" : "MUSIC");
+    GameObject& left = sprite(root, kind + "Left", {kScaleLeft - 0.8f, y}, {0.6f, 0.6f}, "chevron",
+                              palette::kEdge, 3);
+    left.get<SpriteRenderer>()->flipX = true;
+    control(left, {0.9f, 0.9f});
+    GameObject& right = sprite(root, kind + "Right", {-kScaleLeft + 0.8f, y}, {0.6f, 0.6f},
+                               "chevron", palette::kEdge, 3);
+    control(right, {0.9f, 0.9f});
+    auto& bars = sound ? options.soundBar : options.musicBar;
+    for (int k = 0; k < Options::kLevels; ++k) {
+        const float x = kScaleLeft + kStep * static_cast<float>(k);
+        // The touch steps lie side by side, so a finger sliding along the scale crosses them in
+        // turn; their notches show where the levels are.
+        GameObject& step = sprite(root, kind + "Volume" + std::to_string(k), {x, y}, {0.08f, 0.5f},
+                                  "rect", palette::kBarEmpty, 2);
+        control(step, {kStep, 0.9f});
+        // Level k fills the scale up to its step; level 0 shows an empty scale.
+        const float width = std::max(kStep * static_cast<float>(k), 0.04f);
+        GameObject& bar =
+            sprite(root, kind + "Bar" + std::to_string(k), {kScaleLeft + width * 0.5f, y},
+                   {width, 0.34f}, "rect", palette::kBarFull, 1);
+        bar.setActive(false);
+        bars[static_cast<std::size_t>(k)] = bar.ref();
+    }
+}
+
+}  // namespace
+
+void addVolumeScales(GameObject& root, float soundY, float musicY) {
+    auto& options = root.add<Options>();
+    options.buttons = 1u << board::kControlsLayer;
+    scale(root, options, "Sound", soundY);
+    scale(root, options, "Music", musicY);
+}
+
+Template optionsWindowTemplate(const std::string& name) {
+    return Template{
+        name, [name](GameObject& root) {
+            root.setTag("Options");
+            sprite(root, "Card", {0, 0}, {9.6f, 8.4f}, "roundedRect", palette::kCell, 0);
+            text(root, "Title", {0, 3.3f}, 0.6f, "OPTIONS");
+            addVolumeScales(root, 1.2f, -1.2f);
+            GameObject& close = sprite(root, name == "mOptions" ? "ClosemOptions" : "CloseOptions",
+                                       {0, -3.0f}, {2.6f, 0.8f}, "roundedRect", palette::kEdge, 2);
+            control(close, {2.6f, 0.8f});
+            text(close, "Label", {0, 0}, 0.4f, "CLOSE");
+        }};
+}
+
+}  // namespace hm
