@@ -232,7 +232,10 @@ bool GifWriter::addFrame(std::span<const std::uint32_t> pixels, int delayCentise
             auto it = index.find(c);
             if (it == index.end())
                 it = index.emplace(c, static_cast<GifPixelType>(nearest(c, palette))).first;
-            line[x] = it->second;
+            // A colour the viewer already shows there is left to show through as well.
+            line[x] = !first && palette[it->second] == shown_[i]
+                          ? static_cast<GifPixelType>(transparent)
+                          : it->second;
         }
         if (EGifPutLine(file_, line.data(), static_cast<int>(rw)) == GIF_ERROR)
             return fail("cannot write the GIF: " + gifError(file_->Error));
