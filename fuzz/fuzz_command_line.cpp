@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hm::addRenderCommand(app),    hm::addWatchCommand(app),    hm::addDesignCommand(app),
         hm::addReplaySubcommand(app),
     };
-    (void)hm::addPlayCommand(app);
+    // Kept alive: each subcommand's options live as long as its Subcommand.
+    const hm::Subcommand play = hm::addPlayCommand(app);
     app.require_subcommand(0, 1);
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
@@ -85,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         app.parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
     } catch (const CLI::Error&) {
     }
+    (void)subcommands;
+    (void)play;
     return 0;
 }

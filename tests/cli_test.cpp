@@ -494,15 +494,28 @@ TEST(Cli, SaveStoresResultsOnlyForTheShippedLevelFiles) {
     EXPECT_EQ(hexmachina(common + "--level-file " + shipped).exitCode, 0) << "the game's own file may be saved";
     EXPECT_EQ(outcome(hexmachina("--profile '" + profile.string() + "' progress --json"))["total"], 7);
 
-    // A replay of a foreign file with the player's records is refused the same way.
-    const auto script = scratchFile("f_cli_replay_script", "wait 0.1\n");
-    const Ran replay =
-        hexmachina("--profile '" + profile.string() + "' replay " + script.string() + " --level-file " + forged.string(), true);
-    EXPECT_EQ(replay.exitCode, 2);
-    EXPECT_NE(replay.out.find("is not the shipped file of level 20"), std::string::npos) << replay.out;
-    EXPECT_EQ(hexmachina("replay " + script.string() + " --level-file " + forged.string()).exitCode, 0)
-        << "without records a foreign file plays";
-    std::filesystem::remove(script);
+    // A replay of a foreign file reads the player's records but stores nothing of its own: the
+    // score earned on the board of level 20 never reaches the record of the level it claims.
+    json board = json::parse(slurp(shipped));
+    board["level"] = 21;
+    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"}) board.erase(key);
+    const auto forgedBoard = scratchFile("f_cli_forged_board.json", board.dump(2));
+    const std::string script =
+        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" / "build_level20_phase.txt").string();
+    const Ran replay = hexmachina("--profile '" + profile.string() + "' replay '" + script + "' --level-file " +
+                                      forgedBoard.string() + " --shots '" + (profile / "shots").string() + "'",
+                                  true);
+    EXPECT_EQ(replay.exitCode, 0) << replay.out;
+    EXPECT_NE(replay.out.find("is not the shipped file of level 21"), std::string::npos) << replay.out;
+    const json after = outcome(hexmachina("--profile '" + profile.string() + "' progress --json"));
+    bool seen = false;
+    for (const auto& row : after["levels"]) {
+        if (row["level"] != 21) continue;
+        seen = true;
+        EXPECT_TRUE(row["best"].is_null()) << row.dump();
+    }
+    EXPECT_TRUE(seen) << after.dump();
+    std::filesystem::remove(forgedBoard);
     std::filesystem::remove_all(profile);
     std::filesystem::remove(forged);
 }

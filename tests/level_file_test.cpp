@@ -135,6 +135,19 @@ std::vector<Broken> brokenFiles() {
          40, "\"Play9_icon\", which is no control"},
         {"HintOffTheBoard", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"hints\": {\"placePP1\": [0, 0]}"}}, 38,
          "[0, 0], which is not on the board"},
+        // Par: line 36 closes the solutions and opens it.
+        {"ParNotAnObject", {{36, "  ],\n  \"par\": 2"}}, 37, "\"par\" must be an object"},
+        {"ParWithoutModules", {{36, "  ],\n  \"par\": {\"text\": \"PushPull;0;1;True;1;6;9\"}"}}, 37, "needs \"modules\""},
+        {"ParWithoutText", {{36, "  ],\n  \"par\": {\n    \"modules\": 1\n  }"}}, 37, "needs a \"text\""},
+        {"ParModulesAreText", {{36, "  ],\n  \"par\": {\n    \"modules\": \"one\",\n    \"text\": \"PushPull;0;1;True;1;6;9\"\n  }"}},
+         38, "\"modules\" must be a whole number"},
+        {"ParCountDisagreesWithItsText",
+         {{36, "  ],\n  \"par\": {\n    \"modules\": 2,\n    \"text\": \"PushPull;0;1;True;1;6;9*Combiner;6;12.18\"\n  }"}}, 37,
+         "says 2 modules but its text places 1"},
+        {"ParUnknownField", {{36, "  ],\n  \"par\": {\"modules\": 1, \"text\": \"PushPull;0;1;True;1;6;9\", \"proof\": 1}"}}, 37,
+         "unknown field \"proof\" in \"par\""},
+        {"ParUnreadableText", {{36, "  ],\n  \"par\": {\"modules\": 1, \"text\": \"PushPull;zero;1;True;1;6;9\"}"}}, 37,
+         "cannot be read"},
         {"HintIsANumber", {{36, "  ],\n  \"tutorial\": \"Tutorial1\",\n  \"hints\": {\"tapOk\": 3}"}}, 38,
          "must be a cell [column, row] or a control name"},
     };
@@ -218,6 +231,21 @@ TEST(LevelFile, OptionalFieldsTakeTheirDefaults) {
     EXPECT_FALSE(d.Mover);
     ASSERT_EQ(d.solutions.size(), 2u);
     EXPECT_EQ(d.solutions[1].expect, "complete");
+    EXPECT_EQ(d.par, std::nullopt);
+}
+
+TEST(LevelFile, ParGivesItsCountTextAndWhetherItIsProven) {
+    const LevelDescription d = parseLevelFile(
+        levelText({{36, "  ],\n  \"par\": {\"modules\": 1, \"text\": \"PushPull;0;1;True;1;6;9\", \"exhaustive\": true}"}}),
+        "f_par.json").value();
+    ASSERT_TRUE(d.par);
+    EXPECT_EQ(d.par->modules, 1);
+    EXPECT_EQ(d.par->text, "PushPull;0;1;True;1;6;9");
+    EXPECT_TRUE(d.par->exhaustive);
+    const LevelDescription plain =
+        parseLevelFile(levelText({{36, "  ],\n  \"par\": {\"modules\": 1, \"text\": \"PushPull;0;1;True;1;6;9\"}"}}), "f_par.json").value();
+    ASSERT_TRUE(plain.par);
+    EXPECT_FALSE(plain.par->exhaustive);
 }
 
 TEST_P(BrokenLevelFile, IsRefusedWithTheFileTheLineAndTheProblem) {

@@ -27,8 +27,10 @@ std::vector<SolutionCase> everyReferenceSolution() {
         std::sort(files.begin(), files.end());
         for (const auto& f : files) {
             const LevelDescription d = loadLevelFile(f).value();
-            for (std::size_t i = 0; i < d.solutions.size(); ++i) {
-                std::string label = f.stem().string() + "_" + std::to_string(i);
+            // The par arrangement is checked like a reference solution; it comes last.
+            const std::size_t count = d.solutions.size() + (d.par ? 1 : 0);
+            for (std::size_t i = 0; i < count; ++i) {
+                std::string label = f.stem().string() + "_" + (i < d.solutions.size() ? std::to_string(i) : "par");
                 for (char& c : label)
                     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                 out.push_back({f, i, label});
@@ -46,7 +48,15 @@ class ReferenceSolutions : public ::testing::TestWithParam<SolutionCase> {};
 // names, both at play speed and in fast play.
 TEST_P(ReferenceSolutions, EndAsTheLevelFileSays) {
     const LevelDescription level = loadLevelFile(GetParam().file).value();
-    const ReferenceSolution& sol = level.solutions[GetParam().index];
+    ReferenceSolution sol;
+    if (GetParam().index < level.solutions.size()) {
+        sol = level.solutions[GetParam().index];
+    } else {
+        // Par completes with the score its module count leaves of the budget.
+        sol.name = "par";
+        sol.text = level.par->text;
+        sol.score = std::max(0, level.LUnits - level.par->modules);
+    }
     for (RunSpeed speed : {RunSpeed::Play, RunSpeed::Fast}) {
         GameSession session;
         const RunOutcome o = runLevel(session, level, sol.text, speed, sol.expect == "timeout" ? 60 : 600);

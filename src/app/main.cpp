@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/cloud_command.hpp"
 #include "app/design_command.hpp"
 #include "app/play_command.hpp"
 #include "app/progress_command.hpp"
 #include "app/render_command.hpp"
 #include "app/replay_command.hpp"
 #include "app/run_command.hpp"
+#include "app/solve_command.hpp"
 #include "app/subcommand.hpp"
 #include "app/verify_command.hpp"
 #include "app/watch_command.hpp"
@@ -23,12 +25,14 @@ int main(int argc, char** argv) {
     GlobalOptions global;
     app.add_option("--data", global.dataDir, "Folder with the game's data (levels, settings)");
     app.add_option("--profile", global.profileDir, "Folder for the player's saved progress");
+    addCloudOptions(app, global);
 
     // In the order --help lists them; a new subcommand is one more line here.
     const std::vector<Subcommand> subcommands = {
         addRunCommand(app),    addProgressCommand(app), addVerifyCommand(app),
         addRenderCommand(app), addWatchCommand(app),    addDesignCommand(app),
-        addReplaySubcommand(app),
+        addCloudCommand(app),
+        addReplaySubcommand(app), addSolveCommand(app),
     };
     const Subcommand play = addPlayCommand(app);  // no subcommand: the game window
 

@@ -22,9 +22,13 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     ViewOptions vo;
     vo.screenshot = options.screenshot;
     char tail = 0;
-    if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2 ||
-        vo.width < 16 || vo.height < 16 || vo.width > 8192 || vo.height > 8192) {
-        std::cerr << "hexmachina: --size must look like 540x960\n";
+    if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2) {
+        std::cerr << "hexmachina: --size must look like 540x960, not " << quotedShort(options.size) << "\n";
+        return 2;
+    }
+    if (vo.width < 16 || vo.height < 16 || vo.width > 8192 || vo.height > 8192) {
+        std::cerr << "hexmachina: --size " << quotedShort(options.size)
+                  << ": each side must be from 16 to 8192 pixels\n";
         return 2;
     }
     return playGame(global.dataDir, store->get(), options.level, vo);
@@ -36,7 +40,8 @@ Subcommand addPlayCommand(CLI::App& app) {
         ->check(wholeNumberBetween(1, kLevelCount));
     app.add_option("--size", options->size, "Window size as WIDTHxHEIGHT");
     app.add_option("--screenshot", options->screenshot,
-                   "Save a picture of the window after two seconds and close");
+                   "Save a picture of the window after two seconds and close")
+        ->check(nonEmptyText());
     return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); }};
 }
 

@@ -1,6 +1,8 @@
 #include "app/replay_command.hpp"
 
+#include <map>
 #include <memory>
+#include <variant>
 
 #include <CLI/CLI.hpp>
 #include <fstream>
@@ -35,6 +37,42 @@ class PngShots : public ShotWriter {
         return renderToPng(scene, camera, camera.screenWidth, camera.screenHeight, path, error,
                            palette::kBackground);
     }
+};
+
+// The player's records as they stand, with every change kept in memory only: a level from a file
+// that is not the game's own is played against the real records without its results being
+// stored as the shipped level's.
+class ReadOnlyOverlay final : public SettingsStore {
+  public:
+    explicit ReadOnlyOverlay(const SettingsStore& base) : base_(base) {}
+    bool hasKey(std::string_view key) const override {
+        const auto it = changes_.find(key);
+        return it != changes_.end() ? it->second.has_value() : base_.hasKey(key);
+    }
+    std::optional<long long> getInt(std::string_view key) const override {
+        const auto it = changes_.find(key);
+        if (it == changes_.end()) return base_.getInt(key);
+        if (!it->second) return std::nullopt;
+        if (const auto* n = std::get_if<long long>(&*it->second)) return *n;
+        return std::nullopt;
+    }
+    std::optional<std::string> getString(std::string_view key) const override {
+        const auto it = changes_.find(key);
+        if (it == changes_.end()) return base_.getString(key);
+        if (!it->second) return std::nullopt;
+        if (const auto* t = std::get_if<std::string>(&*it->second)) return *t;
+        return std::nullopt;
+    }
+    void setInt(std::string_view key, long long value) override { changes_[std::string(key)] = value; }
+    void setString(std::string_view key, std::string_view value) override {
+        changes_[std::string(key)] = std::string(value);
+    }
+    void deleteKey(std::string_view key) override { changes_[std::string(key)] = std::nullopt; }
+    bool save() override { return true; }  // kept for this replay only, by design
+
+  private:
+    const SettingsStore& base_;
+    std::map<std::string, std::optional<std::variant<long long, std::string>>, std::less<>> changes_;
 };
 
 int bad(const std::string& why) {
@@ -78,26 +116,30 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
             std::filesystem::create_directories(o.shots, ec);
             if (ec) return bad("cannot create " + o.shots + ": " + ec.message());
         }
+        std::optional<LevelDescription> fileLevel;
+        if (!o.levelFile.empty()) fileLevel = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
         std::unique_ptr<SettingsStore> store;
         if (profileDir.empty())
             store = std::make_unique<MemorySettingsStore>();
         else
             store = SqliteSettingsStore::openProfile(profileDir).value();
+        std::unique_ptr<SettingsStore> overlay;
+        if (fileLevel && !profileDir.empty()) {
+            if (const std::string foreign = foreignLevelProblem(o.levelFile, *fileLevel, dataDir);
+                !foreign.empty()) {
+                std::cerr << "hexmachina replay: " << foreign << "; the player's records are read but "
+                          << "nothing of this replay is stored\n";
+                overlay = std::make_unique<ReadOnlyOverlay>(*store);
+            }
+        }
         std::unique_ptr<RecordingAudioDevice> audio;
         if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
-        GameSession session(findDataDir(dataDir), store.get(), audio.get());
+        GameSession session(findDataDir(dataDir), overlay ? overlay.get() : store.get(), audio.get());
         session.step();  // the data manager's first frame sets up the records
         if (o.level || !o.levelFile.empty()) {
             int number = o.level.value_or(0);
             if (!o.levelFile.empty()) {
-                const LevelDescription level = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
-                // Played with the player's records, its results would be stored as the shipped
-                // level's: only the game's own file may be.
-                if (!profileDir.empty()) {
-                    if (const std::string foreign = foreignLevelProblem(o.levelFile, level, dataDir);
-                        !foreign.empty())
-                        return bad("--profile keeps results only for the game's own levels; " + foreign);
-                }
+                const LevelDescription& level = *fileLevel;
                 session.provideLevel(level);
                 number = level.level;
             }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/cloud_command.hpp"
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
 #include "persistence/data_manager.hpp"
@@ -35,12 +36,15 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
     if (options.save) store = SqliteSettingsStore::openProfile(global.profileDir).value();
     GameSession session(findDataDir(global.dataDir), store.get());
     session.setFastForward(true);  // headless: idle frames are stepped in one go, same result
+    std::unique_ptr<CloudConnection> sync;
+    if (store) sync = std::make_unique<CloudConnection>(global, *store, session);
     if (store) session.step();  // the data manager's first frame sets up the records
     const RunOutcome o =
         runLevel(session, level, solution,
                  options.speed == "fast" ? RunSpeed::Fast : RunSpeed::Play, options.maxSeconds);
     // As the results panel hands over the score, and as leaving the level stores 99.
     if (store) session.dataManager().SaveLevel(o.result == "complete" && o.score ? *o.score : 99);
+    if (sync && !sync->settle()) std::cerr << "hexmachina run: the cloud store did not answer in time\n";
     std::cout << (options.json ? outcomeJson(o) : outcomeLine(o)) << "\n";
     return o.result == "complete" ? kExitOk : kExitIncomplete;
 }

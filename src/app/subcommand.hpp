@@ -18,6 +18,8 @@ inline constexpr int kExitBad = 2;         // bad usage or bad data, with a one-
 struct GlobalOptions {
     std::string dataDir;     // --data
     std::string profileDir;  // --profile
+    std::string cloud;       // --cloud: sqlite:PATH, redis://HOST:PORT or off; "" = the default
+    std::string player;      // --player
 };
 
 // One subcommand as main() wires it: the CLI11 parser it added its options to, and what runs

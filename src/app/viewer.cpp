@@ -44,12 +44,10 @@ bool set(const char* name) {
     return value && *value;
 }
 
-}  // namespace
-
 // Without a display SDL falls back to drawing into memory: a window nobody sees, running until
-// killed. That is only right when the frames are saved; an explicit SDL_VIDEODRIVER is the
-// caller's own choice. False (with the reason printed) when the window cannot be shown.
-bool displayOrScreenshot(const ViewOptions& options) {
+// killed. That is only right when a picture is saved; an explicit SDL_VIDEODRIVER is the
+// caller's own choice. False (with the reason on standard error) when there is nowhere to show.
+bool canShow(const ViewOptions& options) {
     if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
     if (options.screenshot.empty()) {
         std::cerr << "hexmachina: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
@@ -60,9 +58,11 @@ bool displayOrScreenshot(const ViewOptions& options) {
     return true;
 }
 
+}  // namespace
+
 int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
                const ViewOptions& options) {
-    if (!displayOrScreenshot(options)) return 2;
+    if (!canShow(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -115,7 +115,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
 
 int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
              const ViewOptions& options) {
-    if (!displayOrScreenshot(options)) return 2;
+    if (!canShow(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;

@@ -25,6 +25,12 @@ const MessageTable* DataManager::messages() const {
         {"ShowC", &DataManager::ShowC},
         {"LoadLevel", &DataManager::LoadLevel},
         {"SaveLevel", &DataManager::SaveLevel},
+        {"CloudUpload", &DataManager::CloudUpload},
+        {"CloudDownload", &DataManager::CloudDownload},
+        {"LogIn", &DataManager::LogIn},
+        {"SendScore", &DataManager::SendScore},
+        {"ShowLeaderboard", &DataManager::ShowLeaderboard},
+        {"SignOut", &DataManager::SignOut},
     });
     return &table;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "board/board_names.hpp"
 #include "persistence/level_record.hpp"
@@ -38,9 +40,21 @@ public:
     // Why the last LoadLevel built no board, "" when it did.
     std::string loadError;
 
+    // Sign-in and the leaderboard.
+    std::string m_curLeaderboardGID = "leaderboard";
+    int m_maxScoreResults = 20;
+    std::shared_ptr<class Leaderboard> m_curLeaderboard;
+
     const MessageTable* messages() const override;
-    // First start: every level gets its record and cloud arrival flag, then the store is saved.
+    // First start: every level gets its record and cloud arrival flag, then the store is saved;
+    // then the cloud store is initialised and the player signed in.
     void start() override;
+    // Writes copies parked by this frame's cloud events to the device, once per frame.
+    void update() override;
+    int quietFrames(float, int) const override { return parkedUnsaved_ ? 0 : kAlwaysQuiet; }
+    // Subscribes to the cloud store's events, and unsubscribes.
+    void onEnable() override;
+    void onDisable() override;
 
     void LoadLevel(int level);
     void SaveLevel(int pts);
@@ -52,6 +66,24 @@ public:
     void ShowA();
     void ShowB();
     void ShowC();
+
+    // Cloud sync: received copies are parked until the player downloads them.
+    void OnKeyValueStoreInitialised(bool success);
+    void OnKeyValueStoreChanged(int reason, const std::vector<std::string>* keys);
+    void CloudUpload();
+    void CloudDownload();
+
+    // Sign-in and the leaderboard.
+    void LogIn();
+    bool IsAvailable() const;
+    bool IsAuthenticated() const;
+    void AuthenticateUser();
+    std::shared_ptr<class Leaderboard> CreateLeaderboardWithGlobalID(const std::string& id);
+    void ReportScoreWithGlobalID(const std::string& id);
+    void ShowLeaderboardUIWithGlobalID(const std::string& id);
+    void SignOut();
+    void SendScore();
+    void ShowLeaderboard();
 
     // The solution string of the arrangement now on the board.
     std::string boardSolutionString() const;
@@ -65,6 +97,12 @@ private:
     std::string& slot(int version);
     void markUsed(GameObject& piece);
     void faces(bool a, bool b, bool c);
+
+    // The store may be attached after the object is enabled; the first frame subscribes then.
+    void subscribeToCloud();
+    int cloudSubscription_ = 0;
+    bool parkedUnsaved_ = false;
+    class CloudStore* subscribedTo_ = nullptr;
 };
 
 }  // namespace hm

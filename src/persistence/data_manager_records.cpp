@@ -4,6 +4,7 @@
 #include "board/looks.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
+#include "platform/cloud_store.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
 #include "platform/settings_store.hpp"
@@ -22,6 +23,9 @@ int& DataManager::lastScore(World& world) { return world.state<RecordState>().la
 
 void DataManager::start() {
     if (SettingsStore* store = world().settings()) ensureFirstStartRecords(*store, TotalLevels);
+    subscribeToCloud();
+    if (CloudStore* cloud = world().cloud()) cloud->initialise();
+    LogIn();
 }
 
 void DataManager::LoadLevel(int level) {

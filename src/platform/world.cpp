@@ -11,6 +11,8 @@ World::~World() { scene_.reset(); }
 
 void World::step(float frameSeconds) {
     time_.beginFrame(frameSeconds);
+    // What other threads handed over since the last frame, before anything of this frame runs.
+    mainThread_.drain();
     if (audio_) audio_->beginFrame(time_.frameCount(), frameSeconds);
     // Removal waits for the end of the frame, so the areas stay valid while handlers run; a
     // handler that switches an area or object off cancels that pair's later notifications.

@@ -6,6 +6,7 @@
 
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
+#include "platform/main_thread_queue.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
@@ -16,6 +17,8 @@ namespace hm {
 class AudioDevice;
 class SettingsStore;
 class Resources;
+class CloudStore;
+class GameServices;
 
 // One game world: its scene, physics, clock, input and camera, and whatever the game keeps as
 // one value for the whole game (state<T>()). Tests create many worlds side by side.
@@ -41,6 +44,13 @@ public:
     void setAudio(AudioDevice* device) { audio_ = device; }
     Resources* resources() const { return resources_; }
     void setResources(Resources* r) { resources_ = r; }
+    // The player's cloud store and game services, owned by whoever runs the world; either may
+    // be null (sync off). Their events arrive through mainThread(), drained as a frame starts.
+    CloudStore* cloud() const { return cloud_; }
+    void setCloud(CloudStore* store) { cloud_ = store; }
+    GameServices* services() const { return services_; }
+    void setServices(GameServices* services) { services_ = services; }
+    MainThreadQueue& mainThread() { return mainThread_; }
 
     // The world's single instance of T, created on first use.
     template <class T>
@@ -67,6 +77,9 @@ private:
     Random random_;
     SettingsStore* settings_ = nullptr;
     Resources* resources_ = nullptr;
+    CloudStore* cloud_ = nullptr;
+    GameServices* services_ = nullptr;
+    MainThreadQueue mainThread_;
     AudioDevice* audio_ = nullptr;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::unique_ptr<Scene> scene_;  // last: objects go before the physics they live in

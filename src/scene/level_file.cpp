@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "persistence/level_record.hpp"
+#include "persistence/solution_string.hpp"
 #include "platform/read_limited.hpp"
 
 namespace hm {
@@ -350,6 +351,33 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
                 sr.failAt("expect", "\"expect\" must be \"complete\", \"error\" or \"timeout\"");
         }
         d.solutions.push_back(std::move(sol));
+    }
+    field = "par";
+    if (doc.contains("par")) {
+        const json& p = doc.at("par");
+        if (!p.is_object()) r.failAt("par", "\"par\" must be an object with \"modules\" and \"text\"");
+        for (auto it = p.begin(); it != p.end(); ++it)
+            if (it.key() != "modules" && it.key() != "text" && it.key() != "exhaustive")
+                r.failAt(it.key(), "unknown field \"" + it.key() + "\" in \"par\"");
+        Par par;
+        if (!p.contains("modules")) r.failAt("par", "\"par\" needs \"modules\", the number of modules it takes");
+        par.modules = readInt(p, "modules", r, std::nullopt, 1, 1000);
+        if (!p.contains("text") || !p.at("text").is_string() || p.at("text").get<std::string>().empty())
+            r.failAt(p.contains("text") ? "text" : "par", "\"par\" needs a \"text\" holding its solution string");
+        par.text = p.at("text").get<std::string>();
+        if (p.contains("exhaustive")) {
+            if (!p.at("exhaustive").is_boolean()) r.failAt("exhaustive", "\"exhaustive\" in \"par\" must be true or false");
+            par.exhaustive = p.at("exhaustive").get<bool>();
+        }
+        // The count is what the level select shows, so it must be the arrangement's own.
+        const ParsedSolution parsed = parseSolutionString(par.text);
+        int modules = 0;
+        for (const auto& e : parsed.entries) modules += e.isCombiner() ? 0 : 1;
+        if (parsed.skipped) r.failAt("par", "the \"text\" of \"par\" has an entry that cannot be read");
+        if (modules != par.modules)
+            r.failAt("par", "\"par\" says " + std::to_string(par.modules) + " modules but its text places " +
+                                std::to_string(modules));
+        d.par = std::move(par);
     }
     return d;
 }

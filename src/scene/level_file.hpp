@@ -31,6 +31,13 @@ struct ReferenceSolution {
 
 // A point of a tutorial's hint: a board cell (a cell to drop a module on, a module to tap) or
 // the name of a control.
+// The fewest modules the solver has found for a level, with the arrangement that takes them.
+struct Par {
+    int modules = 0;
+    std::string text;         // a solution string that completes the level
+    bool exhaustive = false;  // the search proved that no fewer modules can do it
+};
+
 struct TutorialHint {
     std::string name;  // the hint object, e.g. "placePP1", "tapPlay"
     std::optional<LevelCell> cell;
@@ -62,6 +69,7 @@ struct LevelDescription {
     std::vector<TutorialHint> hints;
     std::vector<std::string> tips;  // the tip buttons the level shows, e.g. "pModeTip"
     std::vector<ReferenceSolution> solutions;
+    std::optional<Par> par;
 };
 
 // A level file that cannot be used: one line naming the file, the line (when the file could be

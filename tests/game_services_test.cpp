@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "cloud_support.hpp"
+#include "persistence/game_services_client.hpp"
+#include "persistence/leaderboard_window.hpp"
+#include "platform/message_tap.hpp"
+#include "platform/render_components.hpp"
+#include "test_support.hpp"
+
+using namespace hm;
+using namespace hm::test;
+
+namespace {
+
+struct Fixture {
+    Fixture(bool available, bool signedIn)
+        : boards(std::make_shared<MemoryLeaderboards>()), device({}, [=, this](MainThreadQueue& q) {
+              return std::make_unique<MemoryGameServices>(q, boards, "ann", available, signedIn);
+          }) {
+        installLeaderboardWindow(device.session->world());
+    }
+    MemoryGameServices& services() { return static_cast<MemoryGameServices&>(*device.services); }
+    std::shared_ptr<MemoryLeaderboards> boards;
+    Device device;
+};
+
+}  // namespace
+
+TEST(SignIn, WithoutGameServicesLogInDoesNothingButTheLeaderboardTapStillAsksForTheView) {
+    Fixture f(false, false);
+    f.device.frames(2);
+    EXPECT_EQ(f.services().signInRequests, 0);
+    EXPECT_FALSE(f.device.dm().m_curLeaderboard);
+    f.device.dm().LogIn();
+    f.device.dm().ShowLeaderboard();
+    f.device.frames();
+    EXPECT_EQ(f.services().signInRequests, 0);
+    EXPECT_EQ(f.services().viewsShown(), 1);
+}
+
+TEST(SignIn, APlayerSignedInAtStartGetsTheHandleAtOnceWithoutARequest) {
+    Fixture f(true, true);
+    f.device.frames();
+    EXPECT_EQ(f.services().signInRequests, 0);
+    ASSERT_TRUE(f.device.dm().m_curLeaderboard);
+    EXPECT_EQ(f.device.dm().m_curLeaderboard->id(), "leaderboard");
+    EXPECT_EQ(f.device.dm().m_curLeaderboard->maxResults(), 20);
+}
+
+TEST(SignIn, TheHandleComesWithASuccessfulSignInOnlyAndADeclinedOneLeavesNone) {
+    for (const bool accept : {true, false}) {
+        Fixture f(true, false);
+        f.services().acceptSignIn = accept;
+        f.device.frames();
+        EXPECT_EQ(f.services().signInRequests, 1);
+        EXPECT_FALSE(f.device.dm().m_curLeaderboard) << "the completion comes on a later frame";
+        f.device.frames();
+        EXPECT_EQ(static_cast<bool>(f.device.dm().m_curLeaderboard), accept);
+    }
+}
+
+TEST(Leaderboard, OnlyAGrowingTotalIsReportedAndAZeroTotalNever) {
+    Fixture f(true, true);
+    f.device.frames();
+    World& w = f.device.session->world();
+    EXPECT_FALSE(reportGrownTotal(w, 0));
+    EXPECT_TRUE(reportGrownTotal(w, 12));
+    EXPECT_FALSE(reportGrownTotal(w, 12));
+    EXPECT_TRUE(reportGrownTotal(w, 15));
+    EXPECT_FALSE(reportGrownTotal(w, 9));
+    f.device.frames();
+    EXPECT_EQ(f.services().reported, (std::vector<long long>{12, 15}));
+    EXPECT_EQ(f.boards->boards["leaderboard"]["ann"], 15);
+}
+
+TEST(Leaderboard, AnOwnTotalOutsideTheTopIsShownOnItsOwnLineBelowTheList) {
+    Fixture f(true, true);
+    for (int i = 0; i < 25; ++i) f.boards->boards["leaderboard"]["p" + std::to_string(i)] = 100 + i;
+    f.boards->boards["leaderboard"]["ann"] = 3;
+    f.device.frames();
+    f.device.dm().ShowLeaderboard();
+    f.device.frames();
+    GameObject* window = f.device.session->scene().find(LeaderboardWindow::kName);
+    ASSERT_TRUE(window);
+    const auto* w = window->get<LeaderboardWindow>();
+    auto line = [&](ObjectRef r) {
+        return f.device.session->scene().get(r)->get<TextLabel>()->text;
+    };
+    ASSERT_EQ(w->rows.size(), 20u);
+    EXPECT_EQ(line(w->rows.front()), "1. p24 124");
+    EXPECT_EQ(line(w->rows.back()), "20. p5 105");
+    EXPECT_EQ(line(w->own), "<color=#FFD54FFF>Your rank 26, total 3<color=#FFFFFFFF>");
+    // A second showing refills the open window rather than stacking another.
+    LeaderboardPage page;
+    page.top = {{1, "zed", 9}};
+    EXPECT_EQ(&LeaderboardWindow::open(f.device.session->world(), page), w);
+    EXPECT_EQ(line(w->rows[0]), "1. zed 9");
+    EXPECT_EQ(line(w->rows[1]), "");
+    EXPECT_EQ(line(w->own), "No total reported yet");
+}
