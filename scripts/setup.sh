@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config
           libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-          libsqlite3-dev libssl-dev nlohmann-json3-dev libcli11-dev
+          libgif-dev libsqlite3-dev libssl-dev nlohmann-json3-dev libcli11-dev
           libhiredis-dev redis-server
           libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb clang libclang-rt-14-dev)

@@ -7,7 +7,8 @@
 
 namespace hm {
 
-// hexmachina render LEVEL --out FILE.png: a picture of the board, after some game time.
+// hexmachina render LEVEL --out FILE.png: a picture of the board, after some game time;
+// --gif FILE.gif: the run as an animation.
 inline constexpr int kMinPictureSide = 16;
 inline constexpr int kMaxPictureSide = 8192;
 
@@ -15,6 +16,9 @@ struct RenderOptions {
     int level = 0;  // 0: none given
     std::string levelFile;
     std::string out;
+    std::string gif;
+    int fps = 15;
+    bool colourBlind = false;
     std::optional<std::string> solution;
     std::string solutionFile;
     double seconds = 0;

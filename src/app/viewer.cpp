@@ -12,6 +12,7 @@
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
+#include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_run.hpp"
@@ -20,8 +21,10 @@
 namespace hm {
 
 bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
-                 double seconds, int width, int height, const std::string& out, std::string* error) {
+                 double seconds, int width, int height, const std::string& out, std::string* error,
+                 bool colourBlind) {
     GameSession session(findDataDir(dataDir));
+    setColourBlindLook(session.world(), colourBlind);
     if (seconds > 0) {
         runLevel(session, level, solution, RunSpeed::Play, seconds);
     } else {

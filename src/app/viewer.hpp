@@ -29,6 +29,7 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
 
 // Writes a picture of the board, after `seconds` of a run when given.
 bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
-                 double seconds, int width, int height, const std::string& out, std::string* error);
+                 double seconds, int width, int height, const std::string& out, std::string* error,
+                 bool colourBlind = false);
 
 }  // namespace hm

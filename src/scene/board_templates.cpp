@@ -6,6 +6,7 @@
 #include "board/grid_cell.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
+#include "scene/colour_blind_palette.hpp"
 #include "scene/palette.hpp"
 #include "scene/template_kit.hpp"
 
@@ -40,7 +41,8 @@ TemplateRef makeBlockedCell() {
     return std::make_shared<Template>(Template{
         "Block", [](GameObject& o) {
             o.add<TriggerArea>().setCircle(board::kPieceRadius);
-            sprite(o, "hexagon", palette::kBlocked, {kCellDrawSize, kCellDrawSize}, "Board", 0);
+            styled(sprite(o, "hexagon", palette::kBlocked, {kCellDrawSize, kCellDrawSize}, "Board", 0),
+                   palette::colourBlind::kBlocked);
             GameObject& mark = child(o, "mark");
             sprite(mark, "cross", palette::kBlockedMark, {0.62f, 0.62f}, "Board", 1);
             o.add<BlockedCell>().blockAnim = errorHighlight(o, kCellDrawSize);

@@ -9,6 +9,7 @@
 #include "modules/flag.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
+#include "scene/colour_blind_palette.hpp"
 #include "scene/palette.hpp"
 #include "scene/template_kit.hpp"
 
@@ -45,7 +46,7 @@ TemplateRef makeBlock() {
                      constexpr float kSize = 2 * 0.76f;
                      sprite(o, "hexagon", palette::kBlockBody, {kSize, kSize}, "ModuleLayer", 2);
                      auto& b = o.add<UnitB>();
-                     sidePieces(o, b.indicator, palette::kBlockPiece, kSize, "ModuleLayer", 3);
+                     sidePieces(o, b.indicator, palette::kBlockPiece, palette::colourBlind::kBlockPiece, kSize, "ModuleLayer", 3);
                      for (int k = 1; k <= 6; ++k) {
                          GameObject& m = child(o, "marker" + std::to_string(k), sideProbe(k));
                          m.setTag(board::kTagUnitBMarker);
@@ -63,12 +64,15 @@ TemplateRef makeGenerator(TemplateRef block) {
         "Generator", [block](GameObject& o) {
             o.setTag(board::kTagGenerator);
             o.add<TriggerArea>().setCircle(board::kPieceRadius);
-            sprite(o, "hexagon", palette::kGenerator, {kCellDrawSize, kCellDrawSize}, "Board", 1);
+            styled(sprite(o, "hexagon", palette::kGenerator, {kCellDrawSize, kCellDrawSize}, "Board", 1),
+                   palette::colourBlind::kGenerator);
             GameObject& ring = child(o, "ring");
-            sprite(ring, "hexagonFrame", palette::kGeneratorPiece.withAlpha(150),
-                   {kCellDrawSize * 0.9f, kCellDrawSize * 0.9f}, "Board", 2);
+            styled(sprite(ring, "hexagonFrame", palette::kGeneratorPiece.withAlpha(150),
+                          {kCellDrawSize * 0.9f, kCellDrawSize * 0.9f}, "Board", 2),
+                   palette::colourBlind::kGeneratorPiece.withAlpha(150));
             auto& g = o.add<Generator>();
-            sidePieces(o, g.indicator, palette::kGeneratorPiece, kCellDrawSize, "Board", 3);
+            sidePieces(o, g.indicator, palette::kGeneratorPiece, palette::colourBlind::kGeneratorPiece,
+                       kCellDrawSize, "Board", 3);
             g.blockAnim = errorHighlight(o, kCellDrawSize);
             g.UnitBPref = block;
         }});
@@ -79,9 +83,11 @@ TemplateRef makeCollector(TemplateRef collectAnim) {
         "Collector", [collectAnim](GameObject& o) {
             o.setTag(board::kTagCollector);
             o.add<TriggerArea>().setCircle(board::kPieceRadius);
-            sprite(o, "hexagon", palette::kCollector, {kCellDrawSize, kCellDrawSize}, "Board", 1);
+            styled(sprite(o, "hexagon", palette::kCollector, {kCellDrawSize, kCellDrawSize}, "Board", 1),
+                   palette::colourBlind::kCollector);
             auto& c = o.add<Collector>();
-            sidePieces(o, c.indicator, palette::kCollectorPiece, kCellDrawSize, "Board", 3);
+            sidePieces(o, c.indicator, palette::kCollectorPiece, palette::colourBlind::kCollectorPiece,
+                       kCellDrawSize, "Board", 3);
             for (int k = 1; k <= 6; ++k)
                 c.marker[static_cast<std::size_t>(k - 1)] =
                     child(o, "marker" + std::to_string(k), sideProbe(k)).ref();
@@ -105,7 +111,8 @@ TemplateRef makeCombiner() {
             o.setTag(board::kTagCombiner);
             o.setLayer(board::kUnitLayer);
             o.add<TriggerArea>().setCircle(board::kPieceRadius);
-            sprite(o, "hexagon", palette::kCombiner, {kCellDrawSize, kCellDrawSize}, "Board", 1);
+            styled(sprite(o, "hexagon", palette::kCombiner, {kCellDrawSize, kCellDrawSize}, "Board", 1),
+                   palette::colourBlind::kCombiner);
             GameObject& sign = child(o, "sign");
             sprite(sign, "ring", palette::kCombinerMark, {0.9f, 0.9f}, "Board", 2);
             GameObject& plus = child(o, "plus", {}, 45);
@@ -114,7 +121,8 @@ TemplateRef makeCombiner() {
             o.add<Flag>().counter2 = 1;
             auto& c = o.add<Combiner>();
             GameObject& sel = child(o, "selection");
-            sprite(sel, "hexagonFrame", palette::kSelection, {2 * 0.9f, 2 * 0.9f}, "TopLayer", 1)
+            styled(sprite(sel, "hexagonFrame", palette::kSelection, {2 * 0.9f, 2 * 0.9f}, "TopLayer", 1),
+                   palette::colourBlind::kSelection)
                 .opacity = 0;
             sel.add<Animator>().controller = highlightController();
             c.selection = sel.ref();

@@ -4,6 +4,7 @@
 #include "modules/logic.hpp"
 #include "goals/level_units.hpp"
 #include "persistence/data_manager.hpp"
+#include "presentation/look_switch.hpp"
 #include "presentation/sound_manager.hpp"
 #include "platform/game_config.hpp"
 #include "scene/game_band.hpp"
@@ -50,6 +51,8 @@ GameSession::~GameSession() = default;
 
 void GameSession::buildStandingObjects() {
     Scene& sc = scene();
+    // First, so that every piece built after it takes the player's look.
+    sc.instantiate(Template{"Look", [](GameObject& o) { o.add<LookSwitch>(); }}, {});
     sound_ = &buildSoundManager(sc, dataDir_ / "sounds");
     buildIcons(sc);
     units_ = &buildLevelUnits(sc);

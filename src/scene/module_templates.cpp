@@ -12,6 +12,7 @@
 #include "modules/switcher.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
+#include "scene/colour_blind_palette.hpp"
 #include "scene/palette.hpp"
 #include "scene/template_kit.hpp"
 
@@ -27,12 +28,12 @@ struct ModuleParts {
     ObjectRef selection, blockAnim;
 };
 
-ModuleParts moduleBody(GameObject& o, Color body) {
+ModuleParts moduleBody(GameObject& o, Color body, Color colourBlindBody) {
     o.setTag(board::kTagUnit);
     o.setLayer(board::kUnitLayer);
     o.add<TriggerArea>().setCircle(board::kPieceRadius);
     constexpr float kSize = 2 * 0.8f;
-    sprite(o, "hexagon", body, {kSize, kSize}, "ModuleLayer", 0);
+    styled(sprite(o, "hexagon", body, {kSize, kSize}, "ModuleLayer", 0), colourBlindBody);
     // A notch on the front edge, so the facing reads even without the arrows.
     GameObject& front = child(o, "front", {0, 0.56f});
     sprite(front, "bar", palette::kModuleMark.withAlpha(170), {0.42f, 0.09f}, "ModuleLayer", 1);
@@ -50,8 +51,9 @@ ModuleParts moduleBody(GameObject& o, Color body) {
     ModuleParts parts;
     GameObject& sel = child(o, "selection");
     parts.selection = sel.ref();
-    sprite(sel, "hexagonFrame", palette::kSelection, {2 * 0.9f, 2 * 0.9f}, "TopLayer", 1).opacity =
-        0;
+    styled(sprite(sel, "hexagonFrame", palette::kSelection, {2 * 0.9f, 2 * 0.9f}, "TopLayer", 1),
+           palette::colourBlind::kSelection)
+        .opacity = 0;
     sel.add<Animator>().controller = highlightController();
     parts.blockAnim = errorHighlight(o, 2 * 0.86f);
     return parts;
@@ -59,8 +61,8 @@ ModuleParts moduleBody(GameObject& o, Color body) {
 
 // A module of the kind on the shared body, its highlights handed to the kind behaviour.
 template <class Kind>
-Kind& addModule(GameObject& o, Color body) {
-    const ModuleParts parts = moduleBody(o, body);
+Kind& addModule(GameObject& o, Color body, Color colourBlindBody) {
+    const ModuleParts parts = moduleBody(o, body, colourBlindBody);
     auto& kind = o.add<Kind>();
     kind.selection = parts.selection;
     kind.blockAnim = parts.blockAnim;
@@ -91,7 +93,7 @@ void mark(GameObject& parent, const char* shape, Vec2 at, float rot, Vec2 size) 
 TemplateRef makePushPull() {
     return std::make_shared<Template>(Template{
         "PushPull", [](GameObject& o) {
-            auto& pp = addModule<PushPull>(o, palette::kPushPull);
+            auto& pp = addModule<PushPull>(o, palette::kPushPull, palette::colourBlind::kPushPull);
             pp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
             pp.marker2 = markerPoint(o, "marker2", {0, 2 * board::kCellStep});
             GameObject& pushArrow = child(o, "pushArrow", {0, 0.04f});
@@ -114,7 +116,7 @@ TemplateRef makePushPull() {
 TemplateRef makeMover() {
     return std::make_shared<Template>(Template{
         "Mover", [](GameObject& o) {
-            auto& mv = addModule<Mover>(o, palette::kMover);
+            auto& mv = addModule<Mover>(o, palette::kMover, palette::colourBlind::kMover);
             // The carriers stay bare: whatever is attached to them is let go when a move ends.
             GameObject& pushCarrier = child(o, "pushMarker", {0, board::kCellStep});
             GameObject& pullCarrier = child(o, "pullMarker", {0, 2 * board::kCellStep});
@@ -127,7 +129,8 @@ TemplateRef makeMover() {
                 const Vec2 at{0, static_cast<float>(k) * board::kCellStep};
                 ObjectRef p = markerPoint(o, name.c_str(), at);
                 GameObject& reach = child(*o.scene().get(p), "reach");
-                sprite(reach, "dot", palette::kMover.withAlpha(200), {0.9f, 0.9f}, "Board", 2);
+                styled(sprite(reach, "dot", palette::kMover.withAlpha(200), {0.9f, 0.9f}, "Board", 2),
+                       palette::colourBlind::kMover.withAlpha(200));
                 reach.setActive(false);
                 return p;
             };
@@ -152,7 +155,7 @@ TemplateRef makeMover() {
 TemplateRef makeRotator() {
     return std::make_shared<Template>(Template{
         "Rotator", [](GameObject& o) {
-            auto& r = addModule<Rotator>(o, palette::kRotator);
+            auto& r = addModule<Rotator>(o, palette::kRotator, palette::colourBlind::kRotator);
             r.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
             GameObject& sense = child(o, "marker2");
             sprite(sense, "arcArrowCW", palette::kModuleMark, {0.78f, 0.78f}, "ModuleLayer", 1);
@@ -175,7 +178,7 @@ TemplateRef makeRotator() {
 TemplateRef makeSpinner() {
     return std::make_shared<Template>(
         Template{"Spinner", [](GameObject& o) {
-                     auto& sp = addModule<Spinner>(o, palette::kSpinner);
+                     auto& sp = addModule<Spinner>(o, palette::kSpinner, palette::colourBlind::kSpinner);
                      sp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
                      sp.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
                      GameObject& pushArrow = indicator(o, "pushArrow", true);
@@ -192,7 +195,7 @@ TemplateRef makeSpinner() {
 TemplateRef makeSwitcher() {
     return std::make_shared<Template>(
         Template{"Switcher", [](GameObject& o) {
-                     auto& sw = addModule<Switcher>(o, palette::kSwitcher);
+                     auto& sw = addModule<Switcher>(o, palette::kSwitcher, palette::colourBlind::kSwitcher);
                      sw.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
                      sw.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
                      GameObject& symbol = child(o, "symbol");

@@ -5,6 +5,8 @@
 #include "platform/game_object.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
+#include "presentation/look.hpp"
+#include "scene/colour_blind_palette.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {
@@ -76,7 +78,14 @@ std::vector<Vec2> hexagon(float circumradius) {
 ObjectRef errorHighlight(GameObject& parent, float size) {
     GameObject& h = child(parent, "blockAnim");
     h.setTag(board::kTagBlockActive);
-    sprite(h, "hexagonFrame", palette::kError, {size, size}, "TopLayer", 5);
+    styled(sprite(h, "hexagonFrame", palette::kError, {size, size}, "TopLayer", 5),
+           palette::colourBlind::kError);
+    // In the colour-blind look an error also reads by its shape: a cross on a disc, which no
+    // selection or other highlight has.
+    colourBlindMark(h, "errorDisc", "circle", palette::colourBlind::kError,
+                    {0.42f * size, 0.42f * size}, "TopLayer", 6);
+    colourBlindMark(h, "errorCross", "cross", palette::colourBlind::kErrorMark,
+                    {0.24f * size, 0.24f * size}, "TopLayer", 7);
     h.add<Animator>().controller = pulseController();
     h.setActive(false);
     return h.ref();
@@ -89,14 +98,33 @@ ObjectRef switchedHighlight(GameObject& parent, const char* shape, Color color, 
     return h.ref();
 }
 
-void sidePieces(GameObject& root, std::array<ObjectRef, 6>& out, Color color, float size,
-                const char* layer, int order) {
+void sidePieces(GameObject& root, std::array<ObjectRef, 6>& out, Color color, Color colourBlind,
+                float size, const char* layer, int order) {
     for (int k = 1; k <= 6; ++k) {
         GameObject& piece = child(root, "indicator" + std::to_string(k), {}, sideAngle(k) - 90.0f);
-        sprite(piece, "piece", color, {size, size}, layer, order);
+        styled(sprite(piece, "piece", color, {size, size}, layer, order), colourBlind);
         piece.setActive(false);
         out[static_cast<std::size_t>(k - 1)] = piece.ref();
     }
+}
+
+SpriteRenderer& styled(SpriteRenderer& sprite, Color colourBlind) {
+    auto& part = sprite.gameObject().add<LookPart>();
+    part.standard = sprite.color;
+    part.colourBlind = colourBlind;
+    part.apply(colourBlindLook(sprite.world()));
+    return sprite;
+}
+
+SpriteRenderer& colourBlindMark(GameObject& parent, const char* name, const char* shape,
+                                Color color, Vec2 size, const char* layer, int order) {
+    GameObject& m = child(parent, name);
+    auto& sr = sprite(m, shape, color, size, layer, order);
+    auto& part = m.add<LookPart>();
+    part.colourBlind = color;
+    part.show = LookPart::Show::ColourBlindOnly;
+    part.apply(colourBlindLook(sr.world()));
+    return sr;
 }
 
 }  // namespace kit

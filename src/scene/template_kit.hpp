@@ -42,9 +42,16 @@ std::vector<Vec2> hexagon(float circumradius);
 ObjectRef errorHighlight(GameObject& parent, float size);
 // A highlight switched by "StartAnim", invisible when off.
 ObjectRef switchedHighlight(GameObject& parent, const char* shape, Color color, float size);
-// Six hidden side pieces, one per side, drawn as "piece" sprites.
-void sidePieces(GameObject& root, std::array<ObjectRef, 6>& out, Color color, float size,
-                const char* layer, int order);
+// Six hidden side pieces, one per side, drawn as "piece" sprites, in `colourBlind` in that look.
+void sidePieces(GameObject& root, std::array<ObjectRef, 6>& out, Color color, Color colourBlind,
+                float size, const char* layer, int order);
+
+// Gives the sprite its colour for the colour-blind look as well (its own colour is the standard
+// one) and draws it in the world's current look.
+SpriteRenderer& styled(SpriteRenderer& sprite, Color colourBlind);
+// A mark that only the colour-blind look shows.
+SpriteRenderer& colourBlindMark(GameObject& parent, const char* name, const char* shape,
+                                Color color, Vec2 size, const char* layer, int order);
 
 }  // namespace kit
 }  // namespace hm

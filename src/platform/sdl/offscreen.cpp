@@ -33,13 +33,13 @@ SurfaceHandle fail(std::string* error, const std::string& what) {
 }  // namespace
 
 SurfaceHandle paintOffscreen(int width, int height, const std::function<void(Canvas&)>& paint,
-                             std::string* error) {
+                             std::string* error, int halvings) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         if (error) *error = "image size out of range";
         return {nullptr, &SDL_FreeSurface};
     }
     if (!SdlRuntime::ensureCore(error)) return {nullptr, &SDL_FreeSurface};
-    int halvings = kHalvings;
+    halvings = std::clamp(halvings, 0, kHalvings);
     while (halvings > 0 && std::max(width, height) << halvings > kMaxSide) --halvings;
     const int scale = 1 << halvings;
     SurfaceHandle surface = makeSurface(width * scale, height * scale);

@@ -26,7 +26,9 @@ using SurfaceHandle = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
 // The image renderToPng saves, painted by any function: it gets a canvas that may be larger
 // than width x height (the picture is drawn large and scaled down for smooth edges), so it
 // should size what it draws by the canvas. Null on failure, with the reason in *error.
+// halvings (0 to 2) sets how much larger it is drawn: 2 (four times) for the smoothest edges,
+// fewer for speed.
 SurfaceHandle paintOffscreen(int width, int height, const std::function<void(Canvas&)>& paint,
-                             std::string* error = nullptr);
+                             std::string* error = nullptr, int halvings = 2);
 
 }  // namespace hm

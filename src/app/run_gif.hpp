@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "scene/level_file.hpp"
+
+namespace hm {
+
+struct GifOptions {
+    int width = 540, height = 960;
+    int fps = 15;              // pictures per second of game time, 1 to 60
+    double maxSeconds = 120;   // of game time, when the run neither completes nor fails
+    double holdSeconds = 1.0;  // the end of the run stays on screen this long
+    bool colourBlind = false;  // draw the pieces in the colour-blind safe look
+};
+
+struct GifStats {
+    int frames = 0;  // pictures in the file, the hold included
+    int holdFrames = 0;
+    int frameStep = 0;        // game frames per picture
+    long long runFrames = 0;  // game frames from the start to the end of the run
+    std::string result;       // "complete", "error" or "timeout"
+};
+
+// The frames between pictures: 60 / fps, rounded, at least 1.
+int gifFrameStep(int fps);
+
+// Records a run of the arrangement as an animated GIF: the board before the first frame, then a
+// picture after every frame step until the run completes, fails (its pieces highlighted) or
+// reaches maxSeconds, the last step cut short at that frame; then holdSeconds more of pictures
+// while the highlights go on pulsing. False, with the reason in *error, when the file cannot
+// be written.
+bool recordRunGif(const LevelDescription& level, const std::string& solution,
+                  const std::string& dataDir, const GifOptions& options, const std::string& out,
+                  GifStats* stats, std::string* error);
+
+}  // namespace hm
