@@ -25,7 +25,8 @@ fs::path benchDir(const char* name) {
 void BM_SqliteSave(benchmark::State& state) {
     const fs::path dir = benchDir("save");
     {
-        const auto storeHandle = hm::SqliteSettingsStore::open(dir / hm::SqliteSettingsStore::kFileName).value();
+        const auto storeHandle =
+            hm::SqliteSettingsStore::open(dir / hm::SqliteSettingsStore::kFileName).value();
         hm::SqliteSettingsStore& store = *storeHandle;
         hm::ensureFirstStartRecords(store);
         const std::array<std::string, 3> slots{

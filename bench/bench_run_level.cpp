@@ -18,9 +18,15 @@ struct Case {
 // Level 14 with its orders 2 and 3 exchanged, level 20 with phase mode 3 on order 2, level 47
 // as it ships.
 constexpr Case kCases[] = {
-    {14, "PushPull;240;2;False;1;3.24;15.36*PushPull;120;4;False;1;8.76;15.36*PushPull;0;1;True;1;6;10.59*PushPull;180;3;False;1;6;15.36"},
-    {20, "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57"},
-    {47, "PushPull;0;1;True;1;6;10.59*PushPull;300;2;True;1;4.62;9.8*PushPull;120;3;True;3;8.76;12.18*PushPull;300;4;False;1;3.24;12.18*PushPull;120;5;False;1;10.14;16.16"},
+    {14,
+     "PushPull;240;2;False;1;3.24;15.36*PushPull;120;4;False;1;8.76;15.36*PushPull;0;1;True;1;6;10."
+     "59*PushPull;180;3;False;1;6;15.36"},
+    {20,
+     "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14."
+     "57"},
+    {47,
+     "PushPull;0;1;True;1;6;10.59*PushPull;300;2;True;1;4.62;9.8*PushPull;120;3;True;3;8.76;12.18*"
+     "PushPull;300;4;False;1;3.24;12.18*PushPull;120;5;False;1;10.14;16.16"},
 };
 
 void BM_RunLevel(benchmark::State& state) {
@@ -35,8 +41,10 @@ void BM_RunLevel(benchmark::State& state) {
         if (o.result != "complete") state.SkipWithError("the run did not complete");
         frames += o.frames;
     }
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["frames_per_run"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["frames_per_run"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
     state.SetLabel("level " + std::to_string(c.level) + (state.range(1) ? ", fast-forward" : ""));
 }
 

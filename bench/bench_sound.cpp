@@ -13,7 +13,8 @@ using namespace hm;
 
 void BM_SynthesiseAllClips(benchmark::State& state) {
     for (auto _ : state)
-        for (const std::string& name : ClipLibrary::names()) benchmark::DoNotOptimize(synthesiseClip(name));
+        for (const std::string& name : ClipLibrary::names())
+            benchmark::DoNotOptimize(synthesiseClip(name));
     state.SetLabel(std::to_string(ClipLibrary::names().size()) + " clips");
 }
 BENCHMARK(BM_SynthesiseAllClips)->Unit(benchmark::kMillisecond);
@@ -38,7 +39,8 @@ BENCHMARK(BM_SessionStartWithClipsMade)->Unit(benchmark::kMillisecond);
 void BM_MixOneCallback(benchmark::State& state) {
     const ClipLibrary lib = ClipLibrary::load({});
     Mixer m(48000);
-    const char* clips[] = {"servo1", "servo4", "collector", "error", "levelSuccess", "transition", "Track"};
+    const char* clips[] = {"servo1",       "servo4",     "collector", "error",
+                           "levelSuccess", "transition", "Track"};
     int i = 0;
     for (const char* name : clips) {
         const int p = m.addPlayer();

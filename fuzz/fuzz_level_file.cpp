@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/log.hpp"
-
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 #include "scene/level_run.hpp"

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const hm::ReplayCommand& c : parsed.script.commands) {
         if (c.line <= last || c.line > lines) __builtin_trap();
         last = c.line;
-        if (!std::isfinite(c.seconds) || c.seconds < 0 || c.seconds > hm::kMaxWaitSeconds) __builtin_trap();
+        if (!std::isfinite(c.seconds) || c.seconds < 0 || c.seconds > hm::kMaxWaitSeconds)
+            __builtin_trap();
         if (c.op == hm::ReplayCommand::Op::Shot &&
             (c.name.empty() || c.name.front() == '.' || c.name.find('/') != std::string::npos))
             __builtin_trap();

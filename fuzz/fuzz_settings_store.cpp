@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     {
         // Reading may refuse a damaged file, but only by its failure, and leaves it as it is.
-        const auto reader = hm::SqliteSettingsStore::open(file, hm::SqliteSettingsStore::Access::ReadOnly);
+        const auto reader =
+            hm::SqliteSettingsStore::open(file, hm::SqliteSettingsStore::Access::ReadOnly);
         if (reader) {
             touch(**reader);
             (*reader)->setInt("x", 1);

@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config
           libgif-dev libsqlite3-dev libssl-dev nlohmann-json3-dev libcli11-dev
           libhiredis-dev redis-server
           libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-dejavu-core xvfb clang libclang-rt-14-dev)
+          fonts-dejavu-core xvfb clang clang-format libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

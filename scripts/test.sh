@@ -10,6 +10,8 @@ jobs="$(nproc)"
 
 ./scripts/layers.sh
 BUILD_DIR=build CMAKE_ARGS="-DHEXMACHINA_WERROR=ON" ./scripts/setup.sh
+# One style for the whole tree (.clang-format); run `clang-format -i` on what this names.
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 (cd build && ctest --output-on-failure -j"$jobs")
 ./build/hexmachina verify
 ./scripts/check_links.sh build/hexmachina-tests build/hexmachina-bench

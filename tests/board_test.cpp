@@ -60,7 +60,8 @@ TEST(Board, EdgeOutlineFollowsTheBoardsBoundaryOnly) {
     for (auto* o : s.levelRoot()->children())
         if (o->name() == "Border" && distance(o->position().xy(), at(2, 4)) < 0.01f) border = o;
     ASSERT_NE(border, nullptr);
-    EXPECT_EQ(shownEdges(*border), 4) << "up and down lead to cells, the four slanted sides are open";
+    EXPECT_EQ(shownEdges(*border), 4)
+        << "up and down lead to cells, the four slanted sides are open";
     // Each open side shows exactly one of its two pieces: border2 where the clockwise neighbour
     // is a cell, border1 where it is not.
     for (auto* part : border->children()) {
@@ -126,7 +127,8 @@ TEST(Board, OrderDigitsAndCellLookup) {
 
 TEST(Board, BlockedCellIgnoresSideMarkersButStopsABodyOnce) {
     GameSession s;
-    s.openLevel(smallBoard({{2, 5}}, {2, 6}, sides({1, 2, 3, 4, 5, 6}), {0, 3}, sides({1}), {{2, 7}}), "");
+    s.openLevel(
+        smallBoard({{2, 5}}, {2, 6}, sides({1, 2, 3, 4, 5, 6}), {0, 3}, sides({1}), {{2, 7}}), "");
     s.step();
     GameObject* block = objectAt(s.scene(), board::kTagUnitB, at(2, 6));
     ASSERT_NE(block, nullptr);

@@ -70,7 +70,8 @@ TEST(Cargo, CombineKeepsExactlyThePiecesThatOneOfTheTwoBlocksHadOnEachEdge) {
         {"exclusive or", sides({2, 3}), 0, sides({1, 2}), 0, sides({1, 3})},
         {"equal pieces cancel out", sides({1, 4}), 0, sides({1, 4}), 0, sides({})},
         // Side 1 turned by +60 points where side 6 of an unturned block does.
-        {"a turned piece cancels the edge it now lies on", sides({6}), 0, sides({1}), 60, sides({})},
+        {"a turned piece cancels the edge it now lies on", sides({6}), 0, sides({1}), 60,
+         sides({})},
         {"a turned piece adds where it now lies", sides({1}), 0, sides({1}), 60, sides({1, 6})},
         // The held block turned by +60: its side 2 lies on the board's top edge.
         {"the held block's own turn counts too", sides({1}), 60, sides({1}), 0, sides({1, 2})},
@@ -88,7 +89,8 @@ TEST(Cargo, CombineKeepsExactlyThePiecesThatOneOfTheTwoBlocksHadOnEachEdge) {
             EXPECT_EQ(shown(s, b->marker[k]), c.merged[k]) << "marker " << k + 1;
             // The markers answer queries again once the merge is over.
             GameObject* m = s.scene().get(b->marker[k]);
-            TriggerArea* hit = s.world().physics().overlapPoint(m->position().xy(), board::kMarkerMask);
+            TriggerArea* hit =
+                s.world().physics().overlapPoint(m->position().xy(), board::kMarkerMask);
             EXPECT_EQ(hit != nullptr, c.merged[k]) << "marker " << k + 1;
         }
         EXPECT_TRUE(other.isDestroyed());
@@ -134,14 +136,16 @@ TEST(Cargo, CollectorAcceptsABlockOnlyWhenItsPiecesLieOnTheCollectorsEdges) {
 
         const bool rejected = c.block && !c.accepted;
         EXPECT_EQ(runState(s.world()).error, rejected);
-        EXPECT_EQ(s.sound().count("CollectorErrorPlay"), rejected ? 1 : 0) << "one sound however many sides differ";
+        EXPECT_EQ(s.sound().count("CollectorErrorPlay"), rejected ? 1 : 0)
+            << "one sound however many sides differ";
         EXPECT_EQ(shown(s, collector->blockAnim), rejected);
         EXPECT_FALSE(collector->error) << "the mismatch flag lasts only for the check";
         EXPECT_EQ(s.sound().count("CollectPlay"), c.accepted ? 1 : 0);
         EXPECT_EQ(bar->counter1, c.accepted ? 1 : 0);
         if (block) {
             EXPECT_EQ(block->isDestroyed(), c.accepted);
-            EXPECT_FALSE(shown(s, block->get<UnitB>()->blockAnim)) << "the block itself is not highlighted";
+            EXPECT_FALSE(shown(s, block->get<UnitB>()->blockAnim))
+                << "the block itself is not highlighted";
         }
         if (rejected) {
             EXPECT_EQ(s.world().time().timeScale(), 1.0f);
@@ -289,7 +293,8 @@ TEST(LevelUnits, CheckShowsTheBudgetLeft) {
     for (Case c : {Case{0, "2", 0}, Case{1, "1", 1}, Case{2, "0", 0}, Case{3, "0", 0}}) {
         SCOPED_TRACE(std::to_string(c.modules) + " modules");
         GameSession s;
-        LevelDescription d = smallBoard({{2, 2}, {2, 3}, {2, 4}}, {5, 2}, sides({1}), {5, 5}, sides({1}));
+        LevelDescription d =
+            smallBoard({{2, 2}, {2, 3}, {2, 4}}, {5, 2}, sides({1}), {5, 5}, sides({1}));
         d.LUnits = 2;
         std::string arrangement;
         for (int i = 0; i < c.modules; ++i)

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -340,7 +339,8 @@ TEST(Cli, AFreshProfileReachesTheLastLevelBySolvingInOrder) {
         std::snprintf(name, sizeof name, "levels/level-%03d.json", n);
         const auto file = data / name;
         if (!std::filesystem::exists(file)) {
-            auto opened = hm::SqliteSettingsStore::open(profile.path / hm::SqliteSettingsStore::kFileName);
+            auto opened =
+                hm::SqliteSettingsStore::open(profile.path / hm::SqliteSettingsStore::kFileName);
             ASSERT_TRUE(opened) << opened.error();
             hm::SqliteSettingsStore& store = **opened;
             hm::LevelRecord record;
@@ -389,10 +389,12 @@ TEST(Cli, WatchInAWindowEndsCleanly) {
     // Under LeakSanitizer this also checks that the system libraries SDL starts (D-Bus) are
     // not reported as the game's leaks; scripts/test.sh runs it with a virtual display.
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    const auto dir = std::filesystem::temp_directory_path() / ("f_cli_watch_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("f_cli_watch_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto shot = dir / "shot.png";
-    const Ran r = hexmachina("--profile '" + dir.string() + "' watch 1 --screenshot '" + shot.string() + "'", true);
+    const Ran r = hexmachina(
+        "--profile '" + dir.string() + "' watch 1 --screenshot '" + shot.string() + "'", true);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     std::ifstream in(shot, std::ios::binary);
     std::string magic(4, '\0');
@@ -404,7 +406,8 @@ TEST(Cli, WatchInAWindowEndsCleanly) {
 namespace {
 
 std::filesystem::path scratchFile(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+    const auto path =
+        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()));
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -413,9 +416,13 @@ std::filesystem::path scratchFile(const std::string& name, const std::string& te
 
 TEST(Cli, EveryBadValueIsRefusedWithExitTwoAndAShortReason) {
     // Each of these once hung, passed silently or printed a confusing message.
-    const std::string emptyData = (std::filesystem::temp_directory_path() / ("f_cli_empty_data_" + std::to_string(getpid()))).string();
+    const std::string emptyData =
+        (std::filesystem::temp_directory_path() / ("f_cli_empty_data_" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(emptyData);
-    const std::string twoLines = scratchFile("f_cli_two_lines", std::string(kLevel20Fixed) + "\n" + kLevel20Fixed + "\n").string();
+    const std::string twoLines =
+        scratchFile("f_cli_two_lines", std::string(kLevel20Fixed) + "\n" + kLevel20Fixed + "\n")
+            .string();
     const std::string blank = scratchFile("f_cli_blank", "\n  \n").string();
     const struct {
         std::string args;
@@ -429,8 +436,10 @@ TEST(Cli, EveryBadValueIsRefusedWithExitTwoAndAShortReason) {
         {"run 20 --max-seconds -5", "above 0"},
         {"render 20 --out x.png --seconds 1e308", "--seconds: must be a number from 0 to 3600"},
         {"render 20 --out x.png --seconds nan", "--seconds: must be a number from 0 to 3600"},
-        {"watch 20 --screenshot-frame 1e9", "--screenshot-frame: must be a whole number from 1 to 216000"},
-        {"run " + std::string(300, '9'), "LEVEL: must be a whole number from 1 to 121, not \"999999999999999999999999...\""},
+        {"watch 20 --screenshot-frame 1e9",
+         "--screenshot-frame: must be a whole number from 1 to 216000"},
+        {"run " + std::string(300, '9'),
+         "LEVEL: must be a whole number from 1 to 121, not \"999999999999999999999999...\""},
         {"verify -- -1", "LEVEL: must be a whole number from 1 to 121, not \"-1\""},
         {"run 20 --solution-file ''", "--solution-file: must not be empty"},
         {"run --level-file ''", "--level-file: must not be empty"},
@@ -441,10 +450,13 @@ TEST(Cli, EveryBadValueIsRefusedWithExitTwoAndAShortReason) {
         {"run --level-file /dev/zero", "/dev/zero: the file is larger than 1 MB"},
         {"verify", "no level files in " + emptyData + "/levels", emptyData},
         {"verify", "no level files in /nonexistent/f_cli/levels", "/nonexistent/f_cli"},
-        {"run 20", emptyData + "/levels/level-020.json: there is no level file for level 20", emptyData},
+        {"run 20", emptyData + "/levels/level-020.json: there is no level file for level 20",
+         emptyData},
         {"render 20 --out x.jpg", "pictures are written as PNG, so the name must end in .png"},
-        {"render 20 --out x.png --size 9000x960", "--size \"9000x960\": each side must be from 16 to 8192 pixels"},
-        {"render 20 --out x.png --size 540by960", "--size must look like 540x960, not \"540by960\""},
+        {"render 20 --out x.png --size 9000x960",
+         "--size \"9000x960\": each side must be from 16 to 8192 pixels"},
+        {"render 20 --out x.png --size 540by960",
+         "--size must look like 540x960, not \"540by960\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -460,21 +472,30 @@ TEST(Cli, EveryBadValueIsRefusedWithExitTwoAndAShortReason) {
 
 TEST(Cli, ASolutionFileIsReadWholeAndTakenByEveryCommandThatRuns) {
     // Blank lines and spaces around the one line do not matter; render and watch take it too.
-    const auto file = scratchFile("f_cli_solution", std::string("\n\n  ") + kLevel20Fixed + "  \r\n\n");
+    const auto file =
+        scratchFile("f_cli_solution", std::string("\n\n  ") + kLevel20Fixed + "  \r\n\n");
     const Ran r = hexmachina("run 20 --json --solution-file " + file.string());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(outcome(r)["score"], 7);
-    const auto picture = std::filesystem::temp_directory_path() / ("f_cli_render_" + std::to_string(getpid()) + ".png");
-    EXPECT_EQ(hexmachina("render 20 --out " + picture.string() + " --solution-file " + file.string()).exitCode, 0);
+    const auto picture = std::filesystem::temp_directory_path() /
+                         ("f_cli_render_" + std::to_string(getpid()) + ".png");
+    EXPECT_EQ(
+        hexmachina("render 20 --out " + picture.string() + " --solution-file " + file.string())
+            .exitCode,
+        0);
     EXPECT_TRUE(std::filesystem::exists(picture));
-    EXPECT_EQ(hexmachina("render 20 --out " + picture.string() + " --solution x --solution-file " + file.string()).exitCode, 2)
+    EXPECT_EQ(hexmachina("render 20 --out " + picture.string() + " --solution x --solution-file " +
+                         file.string())
+                  .exitCode,
+              2)
         << "one arrangement only";
     std::filesystem::remove(picture);
     std::filesystem::remove(file);
 }
 
 TEST(Cli, SaveStoresResultsOnlyForTheShippedLevelFiles) {
-    const auto profile = std::filesystem::temp_directory_path() / ("f_cli_save_" + std::to_string(getpid()));
+    const auto profile =
+        std::filesystem::temp_directory_path() / ("f_cli_save_" + std::to_string(getpid()));
     std::filesystem::create_directories(profile);
     const std::string shipped = std::string(HEXMACHINA_SOURCE_DATA_DIR) + "/levels/level-020.json";
     std::ifstream in(shipped, std::ios::binary);
@@ -484,29 +505,37 @@ TEST(Cli, SaveStoresResultsOnlyForTheShippedLevelFiles) {
     ASSERT_NE(pos, std::string::npos);
     text.replace(pos, text.find(',', pos) - pos, "\"LUnits\": 1000");
     const auto forged = scratchFile("f_cli_forged.json", text);
-    const std::string common = "--profile '" + profile.string() + "' run --json --save --solution '" + kLevel20Fixed + "' ";
+    const std::string common = "--profile '" + profile.string() +
+                               "' run --json --save --solution '" + kLevel20Fixed + "' ";
     const Ran refused = hexmachina(common + "--level-file " + forged.string(), true);
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.out.find("is not the shipped file of level 20"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("is not the shipped file of level 20"), std::string::npos)
+        << refused.out;
     const Ran progressAfter = hexmachina("--profile '" + profile.string() + "' progress --json");
     EXPECT_EQ(outcome(progressAfter)["total"], 0) << "nothing stored";
 
-    EXPECT_EQ(hexmachina(common + "--level-file " + shipped).exitCode, 0) << "the game's own file may be saved";
-    EXPECT_EQ(outcome(hexmachina("--profile '" + profile.string() + "' progress --json"))["total"], 7);
+    EXPECT_EQ(hexmachina(common + "--level-file " + shipped).exitCode, 0)
+        << "the game's own file may be saved";
+    EXPECT_EQ(outcome(hexmachina("--profile '" + profile.string() + "' progress --json"))["total"],
+              7);
 
     // A replay of a foreign file reads the player's records but stores nothing of its own: the
     // score earned on the board of level 20 never reaches the record of the level it claims.
     json board = json::parse(slurp(shipped));
     board["level"] = 21;
-    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"}) board.erase(key);
+    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"})
+        board.erase(key);
     const auto forgedBoard = scratchFile("f_cli_forged_board.json", board.dump(2));
-    const std::string script =
-        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" / "build_level20_phase.txt").string();
-    const Ran replay = hexmachina("--profile '" + profile.string() + "' replay '" + script + "' --level-file " +
-                                      forgedBoard.string() + " --shots '" + (profile / "shots").string() + "'",
-                                  true);
+    const std::string script = (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() /
+                                "scripts" / "build_level20_phase.txt")
+                                   .string();
+    const Ran replay =
+        hexmachina("--profile '" + profile.string() + "' replay '" + script + "' --level-file " +
+                       forgedBoard.string() + " --shots '" + (profile / "shots").string() + "'",
+                   true);
     EXPECT_EQ(replay.exitCode, 0) << replay.out;
-    EXPECT_NE(replay.out.find("is not the shipped file of level 21"), std::string::npos) << replay.out;
+    EXPECT_NE(replay.out.find("is not the shipped file of level 21"), std::string::npos)
+        << replay.out;
     const json after = outcome(hexmachina("--profile '" + profile.string() + "' progress --json"));
     bool seen = false;
     for (const auto& row : after["levels"]) {
@@ -522,7 +551,8 @@ TEST(Cli, SaveStoresResultsOnlyForTheShippedLevelFiles) {
 
 TEST(Cli, ProgressOnlyReadsTheProfile) {
     // A profile that does not exist is shown empty and is not created.
-    const auto profile = std::filesystem::temp_directory_path() / ("f_cli_no_profile_" + std::to_string(getpid()));
+    const auto profile =
+        std::filesystem::temp_directory_path() / ("f_cli_no_profile_" + std::to_string(getpid()));
     const Ran r = hexmachina("--profile '" + profile.string() + "' progress --json");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(outcome(r)["solved"], 0);
@@ -531,22 +561,27 @@ TEST(Cli, ProgressOnlyReadsTheProfile) {
 
 TEST(Cli, WithoutADisplayOnlyTheScreenshotRuns) {
     // The window commands must not run unseen for ever; a screenshot is drawn off screen.
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '";
+    const std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 '";
     const std::string data = std::string(" --data '") + HEXMACHINA_SOURCE_DATA_DIR + "' ";
     for (const char* args : {"", "watch 20"}) {
         SCOPED_TRACE(args);
-        const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data + args + " 2>&1 >/dev/null";
+        const std::string cmd =
+            noDisplay + HEXMACHINA_BINARY + "'" + data + args + " 2>&1 >/dev/null";
         FILE* pipe = popen(cmd.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string err(4096, '\0');
         err.resize(std::fread(err.data(), 1, err.size(), pipe));
         const int status = pclose(pipe);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << "124 means it ran until killed";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2)
+            << "124 means it ran until killed";
         EXPECT_NE(err.find("no display found"), std::string::npos) << err;
     }
-    const auto shot = std::filesystem::temp_directory_path() / ("f_cli_offscreen_" + std::to_string(getpid()) + ".png");
-    const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data + "watch 20 --screenshot-frame 5 --screenshot '" +
-                            shot.string() + "' >/dev/null 2>&1";
+    const auto shot = std::filesystem::temp_directory_path() /
+                      ("f_cli_offscreen_" + std::to_string(getpid()) + ".png");
+    const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data +
+                            "watch 20 --screenshot-frame 5 --screenshot '" + shot.string() +
+                            "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     EXPECT_TRUE(std::filesystem::exists(shot));
@@ -554,7 +589,8 @@ TEST(Cli, WithoutADisplayOnlyTheScreenshotRuns) {
 }
 
 TEST(Cli, TextOutputNamesEachCollectorAndRoundsGameTime) {
-    const Ran timeout = hexmachina(std::string("run 20 --max-seconds 600 --solution '") + kLevel20AllBothPhases + "'");
+    const Ran timeout = hexmachina(std::string("run 20 --max-seconds 600 --solution '") +
+                                   kLevel20AllBothPhases + "'");
     EXPECT_EQ(timeout.exitCode, 1);
     EXPECT_NE(timeout.out.find("(600 s of game time)"), std::string::npos) << timeout.out;
     EXPECT_NE(timeout.out.find("collected C1 0/6, C2 "), std::string::npos) << timeout.out;
@@ -567,22 +603,27 @@ TEST(Cli, TextOutputNamesEachCollectorAndRoundsGameTime) {
 // module panel, run, the results confirmed; the record then holds the score, verified.
 TEST(Cli, AReplayBuildsLevel20sPhaseSolutionAndSavesItsScore) {
     const ScratchDir dir("replay20");
-    json level = json::parse(slurp(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-020.json"));
+    json level = json::parse(
+        slurp(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-020.json"));
     level["level"] = 21;
-    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"}) level.erase(key);
+    for (const char* key : {"tutorial", "anchors", "tutorialArea", "hints", "tips"})
+        level.erase(key);
     makeDataDir(dir, {{21, level.dump(2)}});
     const std::string profile = " --profile '" + (dir.path / "profile").string() + "'";
-    const std::string script =
-        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" / "build_level20_phase.txt").string();
-    const Ran r = hexmachinaWith(dir.path.string(), "replay '" + script + "' --level 21 --json" + profile +
-                                                        " --shots '" + (dir.path / "shots").string() + "'");
+    const std::string script = (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() /
+                                "scripts" / "build_level20_phase.txt")
+                                   .string();
+    const Ran r =
+        hexmachinaWith(dir.path.string(), "replay '" + script + "' --level 21 --json" + profile +
+                                              " --shots '" + (dir.path / "shots").string() + "'");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const json end = outcome(r);
     EXPECT_EQ(end["view"], "LevelSelect") << "the tally hands the score over and leaves the level";
     EXPECT_EQ(end["shots"].size(), 4u);
     const auto& sounds = end["sounds"];
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "LevelSuccessPlay"), sounds.end());
-    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "CalcPlay"), 7) << "the tally counts out the budget left";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "CalcPlay"), 7)
+        << "the tally counts out the budget left";
 
     const Ran p = hexmachinaWith(dir.path.string(), "progress --json" + profile);
     ASSERT_EQ(p.exitCode, 0);

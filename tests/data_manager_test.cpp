@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "persistence/data_manager.hpp"
 
-#include <cstdio>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <memory>
 
+#include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 
-#include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
 #include "persistence/progress.hpp"
 #include "platform/game_config.hpp"
@@ -21,10 +21,13 @@ using namespace hm::test;
 namespace {
 
 constexpr const char* kLevel20Fixed =
-    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
+    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14."
+    "57";
 
 IntegrityKey key() {
-    return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json").value().integrityKey();
+    return loadGameConfig(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "settings.json")
+        .value()
+        .integrityKey();
 }
 
 std::vector<std::string> allRecords(const SettingsStore& store) {
@@ -59,7 +62,8 @@ TEST(Records, FirstStartWritesEveryRecordOnceAndASecondStartChangesNothing) {
     store.save();
     started(store);
     auto second = allRecords(store);
-    EXPECT_EQ(store.getString(levelRecordKey(5), ""), "3+E+E+E+3+99+99+" + integrityValue(3, 5, key()))
+    EXPECT_EQ(store.getString(levelRecordKey(5), ""),
+              "3+E+E+E+3+99+99+" + integrityValue(3, 5, key()))
         << "existing records are never overwritten";
     second[8] = first[8];
     EXPECT_EQ(first, second);
@@ -100,7 +104,8 @@ TEST(Records, ARunThatDoesNotCompleteStoresTheArrangementWithoutAScore) {
     const ParsedRecord r = parseLevelRecord(store.getString(levelRecordKey(level.level), ""));
     ASSERT_TRUE(r.clean);
     EXPECT_EQ(r.record.best, 99);
-    EXPECT_EQ(r.record.versions[0], "PushPull;0;1;True;1;6;9") << "the arrangement as built, not as the run left it";
+    EXPECT_EQ(r.record.versions[0], "PushPull;0;1;True;1;6;9")
+        << "the arrangement as built, not as the run left it";
     EXPECT_TRUE(r.record.integrity.empty());
 }
 
@@ -111,9 +116,9 @@ TEST(Records, FixedLevelsKeepOnlyWhatTheyShipWithWhateverWasOnTheBoard) {
     };
     const std::string b14(builtInRecord(14)), b20(builtInRecord(20)), b47(builtInRecord(47));
     const std::vector<Case> cases = {
-        {1, "E+E+E+99+99+99"},  {2, "E+E+E+99+99+99"},  {4, "E+E+E+99+99+99"},
-        {6, "E+E+E+99+99+99"},  {8, "E+E+E+99+99+99"},  {27, "E+E+E+99+99+99"},
-        {14, b14.substr(3)},    {20, b20.substr(3)},    {47, b47.substr(3)},
+        {1, "E+E+E+99+99+99"}, {2, "E+E+E+99+99+99"}, {4, "E+E+E+99+99+99"},
+        {6, "E+E+E+99+99+99"}, {8, "E+E+E+99+99+99"}, {27, "E+E+E+99+99+99"},
+        {14, b14.substr(3)},   {20, b20.substr(3)},   {47, b47.substr(3)},
     };
     for (const auto& c : cases) {
         MemorySettingsStore store;
@@ -142,15 +147,18 @@ TEST(Records, AnUnreadableRecordIsKeptBeforeItIsReplaced) {
     ASSERT_TRUE(session->openLevel(level.level));
     EXPECT_EQ(session->dataManager().strA, "PushPull;0;1;True;1;6;9") << "what can be read is read";
     session->dataManager().SaveLevel(99);
-    EXPECT_EQ(store.getString("Backup-Level-" + std::to_string(level.level), ""), "oops+PushPull;0;1;True;1;6;9+E");
+    EXPECT_EQ(store.getString("Backup-Level-" + std::to_string(level.level), ""),
+              "oops+PushPull;0;1;True;1;6;9+E");
     EXPECT_TRUE(parseLevelRecord(store.getString(levelRecordKey(level.level), "")).clean);
 }
 
 TEST(Records, CommandLineSavesAndReportsProgress) {
-    const auto profile = std::filesystem::temp_directory_path() / ("hm-profile-" + std::to_string(::getpid()));
+    const auto profile =
+        std::filesystem::temp_directory_path() / ("hm-profile-" + std::to_string(::getpid()));
     std::filesystem::remove_all(profile);
     auto sh = [&](const std::string& args) {
-        const std::string cmd = std::string(HEXMACHINA_BINARY) + " " + args + " --profile " + profile.string() + " 2>&1";
+        const std::string cmd = std::string(HEXMACHINA_BINARY) + " " + args + " --profile " +
+                                profile.string() + " 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         std::string out;
         char buf[4096];

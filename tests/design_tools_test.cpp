@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "board/custom_editor.hpp"
+#include "board/marker_gizmo.hpp"
 #include "platform/canvas.hpp"
 #include "platform/intern.hpp"
 #include "scene/level_template.hpp"
@@ -15,7 +16,6 @@
 #include "tools/game_band.hpp"
 #include "tools/level_check.hpp"
 #include "tools/level_writer.hpp"
-#include "board/marker_gizmo.hpp"
 #include "tools/random_draft.hpp"
 #include "tools/random_level.hpp"
 #include "tools/reference_runs.hpp"
@@ -254,7 +254,8 @@ TEST(RandomLevel, ResetSparesBorderBlocksAndCommandsWithoutTargetsDoNothing) {
 // ---- the level file loader hands CustomEditor markers to the board ----
 
 TEST(LevelTemplate, MarkersFromAFileCarryTheirKindAndPatternAndFollowTheRule) {
-    const LevelDescription level = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 20)).value();
+    const LevelDescription level =
+        loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 20)).value();
     GameSession s;
     s.openLevel(level, "");
     s.step();
@@ -476,8 +477,7 @@ TEST(DesignCheck, ASetOfLevelsHasNoRepeatedNumberOrBoard) {
     e.level = a.level + 2;
     c.tutorial = e.tutorial = "Tutorial5";
     const std::vector<LevelDescription> taughtTwice = {c, e};
-    EXPECT_TRUE(
-        mentions(checkLevelSet(taughtTwice), "tutorial \"Tutorial5\" is on levels 91, 92"))
+    EXPECT_TRUE(mentions(checkLevelSet(taughtTwice), "tutorial \"Tutorial5\" is on levels 91, 92"))
         << joined(checkLevelSet(taughtTwice));
 }
 
@@ -698,7 +698,8 @@ struct RecordingCanvas : Canvas {
 }  // namespace
 
 TEST(DesignView, EveryMarkerAndMarkedPointShowsItsIconAndAnUnknownIconShowsMagenta) {
-    const LevelDescription level = loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 20)).value();
+    const LevelDescription level =
+        loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 20)).value();
     GameSession s;
     s.openLevel(level, level.solutions[0].text);
     s.step();

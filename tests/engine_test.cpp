@@ -7,8 +7,8 @@
 
 #include "platform/animator.hpp"
 #include "platform/game_object.hpp"
-#include "platform/render_components.hpp"
 #include "platform/physics.hpp"
+#include "platform/render_components.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
 
@@ -21,8 +21,8 @@ struct Recorder : Behaviour {
     std::string id;
     int value = 0;
     const MessageTable* messages() const override {
-        static const MessageTable table =
-            MessageTable::of<Recorder>({{"Ping", &Recorder::Ping}, {"SetValue", &Recorder::SetValue}});
+        static const MessageTable table = MessageTable::of<Recorder>(
+            {{"Ping", &Recorder::Ping}, {"SetValue", &Recorder::SetValue}});
         return &table;
     }
     void awake() override { rec("awake"); }
@@ -195,7 +195,8 @@ TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
     std::vector<std::string> log;
     auto ctl = std::make_shared<AnimController>();
     ctl->states.push_back({"Idle", 0, false, {{0, {}, 1, 0}}, {}});
-    ctl->states.push_back({"Run", 0.5f, false, {{0, {0, 0}, 1, 1}, {0.5f, {0, 2}, 2, 1}}, {{0.25f, "Ping"}}});
+    ctl->states.push_back(
+        {"Run", 0.5f, false, {{0, {0, 0}, 1, 1}, {0.5f, {0, 2}, 2, 1}}, {{0.25f, "Ping"}}});
     ctl->transitions.push_back({0, 1, "Go", 1});
     ctl->transitions.push_back({1, 0, "Go", 0});
     Template t{"anim", [&](GameObject& o) {
@@ -214,7 +215,8 @@ TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
     for (int i = 0; i < 10; ++i) w.step(0.1f);
     EXPECT_EQ(std::count(log.begin(), log.end(), "o:ping"), 1) << "an event fires once per pass";
     EXPECT_EQ(anim->currentState(), 1);
-    EXPECT_NEAR(o.localPosition().y, 3.0f, 1e-4f) << "the pose holds at the end of a one-shot state";
+    EXPECT_NEAR(o.localPosition().y, 3.0f, 1e-4f)
+        << "the pose holds at the end of a one-shot state";
     EXPECT_NEAR(o.localScale().x, 2.0f, 1e-4f);
     anim->setBool("Go", false);
     w.step(0.1f);
@@ -236,5 +238,6 @@ TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {
     EXPECT_EQ(w.scene().get(lateRef), nullptr);
     EXPECT_EQ(w.scene().objectCount(), before - 1) << "no list may keep the freed child";
     w.step(1.0f / 60);  // a stale entry would be visited here
-    EXPECT_EQ(std::count(log.begin(), log.end(), "late:update"), 1) << "updated in its one frame only";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "late:update"), 1)
+        << "updated in its one frame only";
 }

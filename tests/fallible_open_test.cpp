@@ -93,23 +93,25 @@ INSTANTIATE_TEST_SUITE_P(
                      return failureOf(resources.loadLevel("Levels/Bonus-1"));
                  },
                  "Levels/Bonus-1", "not a level path"},
-        OpenCase{"LevelResourceWithoutItsFile",
-                 [](const fs::path& s) {
-                     LevelResources resources(s, PieceTemplates::make());
-                     return failureOf(resources.loadLevel("Levels/Level-5"));
-                 },
-                 "SCRATCH/levels/level-005.json: ", "cannot read the file (No such file or directory)"},
-        OpenCase{"SessionOpeningALevelWithoutAFile",
-                 [](const fs::path& s) {
-                     // A data folder with the game's settings and no level files.
-                     fs::copy_file(dataDir() / "settings.json", s / "settings.json");
-                     GameSession session(s);
-                     const std::string message = failureOf(session.openLevel(5));
-                     // The game itself keeps the same reason where its data manager can show it.
-                     EXPECT_EQ(session.dataManager().loadError, message);
-                     return message;
-                 },
-                 "SCRATCH/levels/level-005.json: ", "cannot read the file (No such file or directory)"},
+        OpenCase{
+            "LevelResourceWithoutItsFile",
+            [](const fs::path& s) {
+                LevelResources resources(s, PieceTemplates::make());
+                return failureOf(resources.loadLevel("Levels/Level-5"));
+            },
+            "SCRATCH/levels/level-005.json: ", "cannot read the file (No such file or directory)"},
+        OpenCase{
+            "SessionOpeningALevelWithoutAFile",
+            [](const fs::path& s) {
+                // A data folder with the game's settings and no level files.
+                fs::copy_file(dataDir() / "settings.json", s / "settings.json");
+                GameSession session(s);
+                const std::string message = failureOf(session.openLevel(5));
+                // The game itself keeps the same reason where its data manager can show it.
+                EXPECT_EQ(session.dataManager().loadError, message);
+                return message;
+            },
+            "SCRATCH/levels/level-005.json: ", "cannot read the file (No such file or directory)"},
         OpenCase{"GameSettingsMissing",
                  [](const fs::path& s) { return failureOf(loadGameConfig(s / "settings.json")); },
                  "SCRATCH/settings.json", "cannot be read"},

@@ -19,7 +19,8 @@ std::string digest(GameSession& s) {
     out << "t " << s.world().time().time() << " frame " << s.world().frameCount() << "\n";
     for (const char* tag : {board::kTagUnit, board::kTagUnitB, board::kTagUnitA})
         for (GameObject* o : s.scene().findAllWithTag(tag)) {
-            out << o->name() << " " << o->position().x << "," << o->position().y << " r" << o->rotation();
+            out << o->name() << " " << o->position().x << "," << o->position().y << " r"
+                << o->rotation();
             if (auto* m = o->get<Module>()) out << " timer " << m->timer;
             out << "\n";
         }

@@ -45,8 +45,10 @@ TEST_F(GameConfigTest, ShippedSettingsLoad) {
 }
 
 TEST_F(GameConfigTest, OptionalKeysDefaultAndGivenOnesWin) {
-    GameConfig config = loadGameConfig(
-        write(R"({"integrityFirst": "abcdefghijk", "integritySecond": "ABCDEFGHIJKL"})")).value();
+    GameConfig config =
+        loadGameConfig(
+            write(R"({"integrityFirst": "abcdefghijk", "integritySecond": "ABCDEFGHIJKL"})"))
+            .value();
     EXPECT_EQ(config.integrityFirst, "abcdefghijk");
     EXPECT_EQ(config.integritySecond, "ABCDEFGHIJKL");
     EXPECT_EQ(config.publisherName, "Hexmachina Games");
@@ -55,7 +57,8 @@ TEST_F(GameConfigTest, OptionalKeysDefaultAndGivenOnesWin) {
     EXPECT_EQ(config.font, "");
 
     config = loadGameConfig(write(R"({"integrityFirst": "abcdefghijk",
-        "integritySecond": "ABCDEFGHIJKL", "font": "/usr/share/fonts/x.ttf", "appId": "a.b"})")).value();
+        "integritySecond": "ABCDEFGHIJKL", "font": "/usr/share/fonts/x.ttf", "appId": "a.b"})"))
+                 .value();
     EXPECT_EQ(config.font, "/usr/share/fonts/x.ttf");
     EXPECT_EQ(config.appId, "a.b");
 }

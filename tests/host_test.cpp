@@ -85,7 +85,8 @@ TEST(HeadlessHost, WorldPointsBecomeScreenPointsThroughTheCameraWhenTheyApply) {
     World world;
     world.camera().position = {6.0f, 10.6f, -10.0f};
     world.camera().halfHeight = 10.0f;
-    GameObject& f = world.scene().instantiate(Template{"f", [](GameObject& o) { o.add<Follower>(); }});
+    GameObject& f =
+        world.scene().instantiate(Template{"f", [](GameObject& o) { o.add<Follower>(); }});
     HeadlessHost host(world);
     host.add({1, PointerEvent::Kind::Down, {4.62f, 14.57f}, true});
     host.add({2, PointerEvent::Kind::Move, {7.38f, 9.0f}, true});
@@ -104,14 +105,15 @@ TEST(HeadlessHost, WorldPointsBecomeScreenPointsThroughTheCameraWhenTheyApply) {
 
 TEST(RecordingCanvas, ListsWhatIsShownBackToFrontAndLeavesOutWhatIsHidden) {
     World world;
-    auto sprite = [&](const char* name, const char* shape, const char* layer, int order) -> GameObject& {
+    auto sprite = [&](const char* name, const char* shape, const char* layer,
+                      int order) -> GameObject& {
         return world.scene().instantiate(Template{name, [=](GameObject& o) {
-            auto& sr = o.add<SpriteRenderer>();
-            sr.sprite = shape;
-            sr.layer = layer;
-            sr.order = order;
-            sr.color = {255, 255, 255, 255};
-        }});
+                                                      auto& sr = o.add<SpriteRenderer>();
+                                                      sr.sprite = shape;
+                                                      sr.layer = layer;
+                                                      sr.order = order;
+                                                      sr.color = {255, 255, 255, 255};
+                                                  }});
     };
     sprite("top", "circle", "TopLayer", 0);
     sprite("module", "hexagon", "ModuleLayer", 2);
@@ -120,7 +122,8 @@ TEST(RecordingCanvas, ListsWhatIsShownBackToFrontAndLeavesOutWhatIsHidden) {
     hidden.get<SpriteRenderer>()->setEnabled(false);
     GameObject& gone = sprite("inactive", "dot", "UI", 0);
     gone.setActive(false);
-    world.scene().instantiate(Template{"label", [](GameObject& o) { o.add<TextLabel>().text = "12"; }});
+    world.scene().instantiate(
+        Template{"label", [](GameObject& o) { o.add<TextLabel>().text = "12"; }});
 
     RecordingCanvas canvas(200, 300);
     HeadlessHost host(world);
@@ -128,7 +131,8 @@ TEST(RecordingCanvas, ListsWhatIsShownBackToFrontAndLeavesOutWhatIsHidden) {
     host.step();
     std::vector<std::string> order;
     for (const DrawNote& n : canvas.items()) order.push_back(n.object + ":" + n.name);
-    EXPECT_EQ(order, (std::vector<std::string>{"under:ring", "module:hexagon", "top:circle", "label:12"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"under:ring", "module:hexagon", "top:circle", "label:12"}));
     EXPECT_FALSE(canvas.drew("hidden", "arrow"));
     EXPECT_EQ(canvas.indexOf("inactive"), -1);
     EXPECT_GT(canvas.shapes(), 0u);

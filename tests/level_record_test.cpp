@@ -131,7 +131,8 @@ TEST(LevelRecordParseTest, ToleratesDamagedRecords) {
 
 TEST(LevelRecordParseTest, ARecordBeyondTheLimitIsNotRead) {
     // Even a record that would otherwise read cleanly: its versions are not split or kept.
-    const std::string huge = "5+" + std::string(kMaxInputBytes, 'x') + "+E+E+5+99+99+" + std::string(32, 'a');
+    const std::string huge =
+        "5+" + std::string(kMaxInputBytes, 'x') + "+E+E+5+99+99+" + std::string(32, 'a');
     const ParsedRecord parsed = parseLevelRecord(huge);
     EXPECT_FALSE(parsed.clean);
     EXPECT_NE(parsed.problem.find("larger than 1 MB"), std::string::npos) << parsed.problem;

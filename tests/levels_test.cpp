@@ -30,7 +30,8 @@ std::vector<SolutionCase> everyReferenceSolution() {
             // The par arrangement is checked like a reference solution; it comes last.
             const std::size_t count = d.solutions.size() + (d.par ? 1 : 0);
             for (std::size_t i = 0; i < count; ++i) {
-                std::string label = f.stem().string() + "_" + (i < d.solutions.size() ? std::to_string(i) : "par");
+                std::string label =
+                    f.stem().string() + "_" + (i < d.solutions.size() ? std::to_string(i) : "par");
                 for (char& c : label)
                     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                 out.push_back({f, i, label});
@@ -59,7 +60,8 @@ TEST_P(ReferenceSolutions, EndAsTheLevelFileSays) {
     }
     for (RunSpeed speed : {RunSpeed::Play, RunSpeed::Fast}) {
         GameSession session;
-        const RunOutcome o = runLevel(session, level, sol.text, speed, sol.expect == "timeout" ? 60 : 600);
+        const RunOutcome o =
+            runLevel(session, level, sol.text, speed, sol.expect == "timeout" ? 60 : 600);
         EXPECT_EQ(o.result, sol.expect) << sol.name << ": " << outcomeLine(o);
         EXPECT_EQ(o.skipped, 0);
         if (sol.score) {
@@ -108,9 +110,13 @@ TEST(Level14, StoredOrderCollidesAtTheSecondActivationWithBothBlocksHighlighted)
     EXPECT_EQ(session.scene().countWithTag(board::kTagBlockActive), 0u);
     for (auto* u : session.scene().findAllWithTag(board::kTagUnit)) {
         auto* flag = u->get<Flag>();
-        GameObject* cell = session.world().physics().overlapPoint(u->position().xy(), board::kGridMask)
-                               ? &session.world().physics().overlapPoint(u->position().xy(), board::kGridMask)->gameObject()
-                               : nullptr;
+        GameObject* cell =
+            session.world().physics().overlapPoint(u->position().xy(), board::kGridMask)
+                ? &session.world()
+                       .physics()
+                       .overlapPoint(u->position().xy(), board::kGridMask)
+                       ->gameObject()
+                : nullptr;
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->position().xy(), u->position().xy());
         EXPECT_EQ(cell->child("orderDigit")->get<TextLabel>()->text, std::to_string(flag->counter));

@@ -65,7 +65,8 @@ struct LogCapture {
 TEST(MessageTable, ADerivedTableRunsTheBaseHandlersFirstAndAddsItsOwn) {
     World w;
     std::vector<std::string> log;
-    GameObject& o = w.scene().instantiate(Template{"o", [&log](GameObject& g) { g.add<Derived>().log = &log; }});
+    GameObject& o = w.scene().instantiate(
+        Template{"o", [&log](GameObject& g) { g.add<Derived>().log = &log; }});
     w.scene().send(o, "Shared");
     w.scene().send(o, "Own");
     w.scene().send(o, "Value", 7);
@@ -80,7 +81,8 @@ TEST(MessageTable, ADerivedTableRunsTheBaseHandlersFirstAndAddsItsOwn) {
 TEST(MessageTable, AnUnansweredNameChangesNothingAndIsLoggedOnceAtDebugLevel) {
     World w;
     std::vector<std::string> log;
-    GameObject& o = w.scene().instantiate(Template{"o", [&log](GameObject& g) { g.add<Base>().log = &log; }});
+    GameObject& o =
+        w.scene().instantiate(Template{"o", [&log](GameObject& g) { g.add<Base>().log = &log; }});
     {
         LogCapture capture;
         w.scene().send(o, "Shraed");
@@ -101,12 +103,13 @@ TEST(MessageTable, AnUnansweredNameChangesNothingAndIsLoggedOnceAtDebugLevel) {
 TEST(MessageTap, SeesSendsInOrderWithNestedSendsAfterTheirCauseAndOneEntryPerBroadcast) {
     World w;
     std::vector<std::string> log;
-    GameObject& parent = w.scene().instantiate(Template{"parent", [&log](GameObject& g) {
-        g.add<Base>().log = &log;
-        GameObject& kid = g.scene().createChild(g, "kid");
-        kid.add<Base>().log = &log;
-        g.scene().createChild(g, "plain");  // answers nothing
-    }});
+    GameObject& parent =
+        w.scene().instantiate(Template{"parent", [&log](GameObject& g) {
+                                           g.add<Base>().log = &log;
+                                           GameObject& kid = g.scene().createChild(g, "kid");
+                                           kid.add<Base>().log = &log;
+                                           g.scene().createChild(g, "plain");  // answers nothing
+                                       }});
     MessageTap tap(w.scene());
     w.scene().send(parent, "Relay");
     w.scene().broadcast(parent, "Own");
@@ -114,8 +117,9 @@ TEST(MessageTap, SeesSendsInOrderWithNestedSendsAfterTheirCauseAndOneEntryPerBro
     std::vector<std::string> seen;
     for (const auto& m : tap.sent())
         seen.push_back(m.targetName + "." + m.message + (m.answered ? "" : " (unanswered)"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"parent.Relay", "kid.Shared", "plain.Shared (unanswered)",
-                                              "parent.Own (unanswered)", "parent.Value"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"parent.Relay", "kid.Shared", "plain.Shared (unanswered)",
+                                        "parent.Own (unanswered)", "parent.Value"}));
     EXPECT_EQ(argInt(tap.sent().back().arg), 3);
     EXPECT_EQ(tap.sent().back().kind, SentMessage::Kind::Broadcast);
     EXPECT_EQ(w.scene().unansweredNames(), (std::vector<std::string>{"Own", "Shared"}));
@@ -214,6 +218,7 @@ TEST(GameMessages, EveryNameSentIsAnsweredButTheListedFew) {
         s.scene().removeTap(tap);
     }
     std::set<std::pair<std::string, std::string>> expected;
-    for (const auto& p : kNotYetAnswered) expected.insert({std::string(p.receiverTag), std::string(p.message)});
+    for (const auto& p : kNotYetAnswered)
+        expected.insert({std::string(p.receiverTag), std::string(p.message)});
     EXPECT_EQ(unanswered, expected);
 }

@@ -19,7 +19,9 @@ using namespace hm::test;
 
 namespace {
 
-GameObject* unitAt(GameSession& s, LevelCell c) { return objectAt(s.scene(), board::kTagUnit, at(c.k, c.j)); }
+GameObject* unitAt(GameSession& s, LevelCell c) {
+    return objectAt(s.scene(), board::kTagUnit, at(c.k, c.j));
+}
 
 std::string digitOn(GameSession& s, LevelCell c) {
     TriggerArea* a = s.world().physics().overlapPoint(at(c.k, c.j), board::kGridMask);
@@ -98,7 +100,9 @@ TEST_P(PhaseGate, DecidesInWhichCyclesTheModuleActs) {
 
 INSTANTIATE_TEST_SUITE_P(ModuleContract, PhaseGate,
                          ::testing::Values(PhaseGateCase{2, "AIAIAI"}, PhaseGateCase{3, "IAIAIA"}),
-                         [](const auto& info) { return "PhaseMode" + std::to_string(info.param.pMode); });
+                         [](const auto& info) {
+                             return "PhaseMode" + std::to_string(info.param.pMode);
+                         });
 
 TEST(ModuleContract, SwitchTurnsAPusherIntoAPullerAndHighlightsItsPullSide) {
     GameSession s;
@@ -123,7 +127,8 @@ TEST(ModuleContract, SwitchTurnsAPusherIntoAPullerAndHighlightsItsPullSide) {
     auto* arm = u->get<LineRenderer>();
     ASSERT_NE(arm, nullptr);
     EXPECT_TRUE(arm->enabled());
-    EXPECT_NEAR(arm->points[1].y, 2 * board::kCellStep - 0.72f, 1e-4f) << "the arm reaches for marker2";
+    EXPECT_NEAR(arm->points[1].y, 2 * board::kCellStep - 0.72f, 1e-4f)
+        << "the arm reaches for marker2";
 }
 
 TEST(ModuleContract, SnapshotTakesTheNearestWholeAngleOnlyWhenItIsAStep) {
@@ -136,12 +141,11 @@ TEST(ModuleContract, SnapshotTakesTheNearestWholeAngleOnlyWhenItIsAStep) {
         float before, angle, after;
     };
     const Case cases[] = {
-        {0, 59.6f, 60},     // a turn that stopped a hair short
-        {120, 359.7f, 120}, // rounds to 360, which is no step: the old value stays
-        {0, -60.2f, 300},   // negative angles count from 360
-        {0, 60.5f, 60},     // halves go to the even neighbour
-        {0, 300.5f, 300},
-        {240, 30, 240},     // between steps
+        {0, 59.6f, 60},                      // a turn that stopped a hair short
+        {120, 359.7f, 120},                  // rounds to 360, which is no step: the old value stays
+        {0, -60.2f, 300},                    // negative angles count from 360
+        {0, 60.5f, 60},                      // halves go to the even neighbour
+        {0, 300.5f, 300},   {240, 30, 240},  // between steps
     };
     for (const Case& c : cases) {
         m->currentRotation = c.before;
@@ -165,12 +169,14 @@ TEST(ModuleContract, OrderNumberIsTakenOnTheFirstFrame) {
              s.scene().send(u, "SetCounter", 2);
          },
          2},
-        {"a piece outside the order takes 0", [](GameSession&, GameObject& u) { u.get<Flag>()->counter2 = 1; }, 0},
+        {"a piece outside the order takes 0",
+         [](GameSession&, GameObject& u) { u.get<Flag>()->counter2 = 1; }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameSession s;
-        s.openLevel(column(), pushPull(60, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, true, 1, {2, 3}) + "*" +
+        s.openLevel(column(), pushPull(60, 1, true, 1, {2, 2}) + "*" +
+                                  pushPull(60, 2, true, 1, {2, 3}) + "*" +
                                   pushPull(60, 3, true, 1, {2, 4}));
         s.step();
         GameObject& u = s.scene().instantiate(s.pieces().pushPull, toVec3(at(2, 5)), 0);
@@ -178,20 +184,23 @@ TEST(ModuleContract, OrderNumberIsTakenOnTheFirstFrame) {
         c.prepare(s, u);
         s.step();
         EXPECT_EQ(u.get<Flag>()->counter, c.expected);
-        EXPECT_EQ(unitAt(s, {2, 3})->get<Flag>()->counter, 2) << "loaded modules keep their numbers";
+        EXPECT_EQ(unitAt(s, {2, 3})->get<Flag>()->counter, 2)
+            << "loaded modules keep their numbers";
     }
 }
 
 TEST(ModuleContract, SetCurrentPutsAPushedModuleBackAsTheSnapshotSays) {
     GameSession s;
     // The pusher at (2,2) moves the puller at (2,3) one cell on, to (2,4).
-    s.openLevel(column(), pushPull(0, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, false, 1, {2, 3}));
+    s.openLevel(column(),
+                pushPull(0, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, false, 1, {2, 3}));
     s.step();
     GameObject* moved = unitAt(s, {2, 3});
     ASSERT_NE(moved, nullptr);
     auto* m = moved->get<Module>();
     s.send("Play");
-    ASSERT_GE(stepUntil(s, [&] { return m->currentPhase == 2; }), 0) << "the moved module has had its turn";
+    ASSERT_GE(stepUntil(s, [&] { return m->currentPhase == 2; }), 0)
+        << "the moved module has had its turn";
     ASSERT_LT(distance(moved->position().xy(), at(2, 4)), 1e-3f);
     EXPECT_EQ(digitOn(s, {2, 3}), "");
     EXPECT_EQ(digitOn(s, {2, 4}), "2") << "the order digit followed the module";
@@ -221,8 +230,8 @@ TEST(ModuleContract, SetCurrentPutsAPushedModuleBackAsTheSnapshotSays) {
 TEST(ModuleContract, TwoModulesMeetingRaiseTheErrorOnceAndShowBothHighlightsUntilTheReset) {
     GameSession s;
     // The pusher at (2,2) pushes the module at (2,3) onto the one at (2,4).
-    s.openLevel(column(), pushPull(0, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, true, 1, {2, 3}) + "*" +
-                              pushPull(60, 3, true, 1, {2, 4}));
+    s.openLevel(column(), pushPull(0, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, true, 1, {2, 3}) +
+                              "*" + pushPull(60, 3, true, 1, {2, 4}));
     s.step();
     GameObject* pusher = unitAt(s, {2, 2});
     GameObject* pushed = unitAt(s, {2, 3});

@@ -211,7 +211,8 @@ TEST(Options, TheGamesOwnWindowsHoldTheRunAndGiveItBack) {
         const std::string close = std::string(name) == "Options" ? "CloseOptions" : "ClosemOptions";
         auto openWindow = [&]() -> GameObject* {
             for (GameObject* o : s.scene().objects())
-                if (o->name() == name && o->activeInHierarchy() && o->findDescendant(close)) return o;
+                if (o->name() == name && o->activeInHierarchy() && o->findDescendant(close))
+                    return o;
             return nullptr;
         };
         GameObject* window = openWindow();

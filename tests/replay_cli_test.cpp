@@ -96,10 +96,13 @@ TEST_F(ReplayCli, ALevelFileAndAProfileAreUsedAsGiven) {
     EXPECT_EQ(j["board"], kLevel47A);
     // A level file that is not the shipped one of its number must not write that level's record.
     const Ran foreign = run("replay " + script("wait 0.1\n") + " --level-file '" + file +
-                            "' --profile '" + profile.string() + "' --json", true);
+                                "' --profile '" + profile.string() + "' --json",
+                            true);
     EXPECT_EQ(foreign.exitCode, 0);
-    EXPECT_NE(foreign.out.find("nothing of this replay is stored"), std::string::npos) << foreign.out;
-    const Ran shipped = run("replay " + script("wait 0.1\n") + " --level 47 --profile '" + profile.string() + "' --json");
+    EXPECT_NE(foreign.out.find("nothing of this replay is stored"), std::string::npos)
+        << foreign.out;
+    const Ran shipped = run("replay " + script("wait 0.1\n") + " --level 47 --profile '" +
+                            profile.string() + "' --json");
     ASSERT_EQ(shipped.exitCode, 0);
     EXPECT_TRUE(fs::exists(profile)) << "the records live in the profile given";
     const Ran progress = run("progress --profile '" + profile.string() + "'");

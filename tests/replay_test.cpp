@@ -133,7 +133,6 @@ TEST(ReplayScript, ABadLineStopsTheScriptAndIsNamed) {
     }
 }
 
-
 TEST(ReplayTargets, ResolveToScreenPointsOfWhatIsThereNow) {
     Shuttle g;
     g.s.step();
@@ -179,7 +178,6 @@ TEST(ReplayTargets, ResolveToScreenPointsOfWhatIsThereNow) {
     ASSERT_TRUE(b);
     EXPECT_EQ(*b, cam.worldToScreen(button.position().xy()));
 }
-
 
 TEST(Replay, ADragOnLevel47MovesTheModuleToTheCellItIsReleasedOn) {
     Shuttle g;
@@ -339,6 +337,5 @@ TEST(Replay, ViewNamesFollowTheBandTheCameraIsOn) {
         EXPECT_EQ(viewName(c), name) << y;
     }
 }
-
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The whole way through a level in the game band: an empty board, modules from the palette,
 // the module panel, a run, the results panel and its tally, and the score in the level record.
-#include "presentation/cam.hpp"
 #include <gtest/gtest.h>
 
 #include "band_support.hpp"
@@ -8,6 +7,7 @@
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
 #include "platform/message_tap.hpp"
+#include "presentation/cam.hpp"
 
 using namespace hm;
 using namespace hm::test;

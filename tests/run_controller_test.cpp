@@ -25,14 +25,18 @@ struct Editing : Behaviour {};
 
 // Three modules facing where no cell is, so each turn is an idle one. Their order numbers do
 // not follow the order in which they are created; number 2 acts in phase 2 only.
-const std::string kThreeIdle =
-    pushPull(60, 2, true, 3, {2, 2}) + "*" + pushPull(60, 3, true, 1, {2, 3}) + "*" + pushPull(60, 1, true, 1, {2, 4});
+const std::string kThreeIdle = pushPull(60, 2, true, 3, {2, 2}) + "*" +
+                               pushPull(60, 3, true, 1, {2, 3}) + "*" +
+                               pushPull(60, 1, true, 1, {2, 4});
 
 // The pusher at (2,2) pushes the module at (2,3) onto the one at (2,4).
-const std::string kCollision =
-    pushPull(0, 1, true, 1, {2, 2}) + "*" + pushPull(60, 2, true, 1, {2, 3}) + "*" + pushPull(60, 3, true, 1, {2, 4});
+const std::string kCollision = pushPull(0, 1, true, 1, {2, 2}) + "*" +
+                               pushPull(60, 2, true, 1, {2, 3}) + "*" +
+                               pushPull(60, 3, true, 1, {2, 4});
 
-GameObject* unitAt(GameSession& s, LevelCell c) { return objectAt(s.scene(), board::kTagUnit, at(c.k, c.j)); }
+GameObject* unitAt(GameSession& s, LevelCell c) {
+    return objectAt(s.scene(), board::kTagUnit, at(c.k, c.j));
+}
 
 std::string digitOn(GameSession& s, LevelCell c) {
     TriggerArea* a = s.world().physics().overlapPoint(at(c.k, c.j), board::kGridMask);
@@ -44,7 +48,9 @@ bool shown(GameSession& s, ObjectRef r) {
     return o && o->activeSelf();
 }
 
-std::string stepLabel(GameSession& s) { return s.logic().text ? s.logic().text->text : "<no label>"; }
+std::string stepLabel(GameSession& s) {
+    return s.logic().text ? s.logic().text->text : "<no label>";
+}
 
 // Records, for every Select and Activate a module receives, the module's order number and what
 // the step label and the phase and mode indicators show at that moment.
@@ -55,15 +61,21 @@ struct RunLog {
     void attach(GameSession& s) {
         for (auto* u : s.scene().findAllWithTag(board::kTagUnit)) {
             auto* flag = u->get<Flag>();
-            u->add<Spy>(std::vector<std::string>{"Select", "Activate"}, [this, &s, flag](const std::string& msg) {
-                const std::string id = (msg == "Select" ? "S" : "A") + std::to_string(flag->counter);
-                events.push_back(id);
-                if (msg != "Activate") return;
-                const Logic& l = s.logic();
-                const int phase = shown(s, l.p1) ? 1 : shown(s, l.p2) ? 2 : 0;
-                const int mode = shown(s, l.mode1) ? 1 : shown(s, l.mode2) ? 2 : shown(s, l.mode3) ? 3 : 0;
-                details.push_back(id + " [" + stepLabel(s) + "] P" + std::to_string(phase) + " M" + std::to_string(mode));
-            });
+            u->add<Spy>(std::vector<std::string>{"Select", "Activate"},
+                        [this, &s, flag](const std::string& msg) {
+                            const std::string id =
+                                (msg == "Select" ? "S" : "A") + std::to_string(flag->counter);
+                            events.push_back(id);
+                            if (msg != "Activate") return;
+                            const Logic& l = s.logic();
+                            const int phase = shown(s, l.p1) ? 1 : shown(s, l.p2) ? 2 : 0;
+                            const int mode = shown(s, l.mode1)   ? 1
+                                             : shown(s, l.mode2) ? 2
+                                             : shown(s, l.mode3) ? 3
+                                                                 : 0;
+                            details.push_back(id + " [" + stepLabel(s) + "] P" +
+                                              std::to_string(phase) + " M" + std::to_string(mode));
+                        });
         }
     }
     std::string joined() const {
@@ -90,8 +102,9 @@ TEST(RunController, PlayActivatesInOrderAndAlternatesThePhases) {
     s.send("Play");
     ASSERT_GE(stepUntil(s, [&] { return log.details.size() == 7; }), 0);
     EXPECT_EQ(log.joined(), "S1 A1 S2 A2 S3 A3 S1 A1 S2 A2 S3 A3 S1 A1");
-    const std::vector<std::string> expected = {"A1 [1] P1 M1", "A2 [2] P1 M3", "A3 [3] P1 M1", "A1 [1] P2 M1",
-                                               "A2 [2] P2 M3", "A3 [3] P2 M1", "A1 [1] P1 M1"};
+    const std::vector<std::string> expected = {"A1 [1] P1 M1", "A2 [2] P1 M3", "A3 [3] P1 M1",
+                                               "A1 [1] P2 M1", "A2 [2] P2 M3", "A3 [3] P2 M1",
+                                               "A1 [1] P1 M1"};
     EXPECT_EQ(log.details, expected);
     EXPECT_EQ(s.sound().count("PlayButtonPlay"), 1);
 }
@@ -155,7 +168,9 @@ TEST(RunController, SpeedPlayStepsTheTimeScaleOneTwoFourOne) {
     s.openLevel(column(), kThreeIdle);
     s.step();
     Logic& l = s.logic();
-    auto face = [&](const char* name) { return s.scene().instantiate(Template{name, nullptr}).ref(); };
+    auto face = [&](const char* name) {
+        return s.scene().instantiate(Template{name, nullptr}).ref();
+    };
     l.playActive = face("playActive");
     l.playSpeedActive = face("playSpeedActive");
     l.playSpeedActive1 = face("playSpeedActive1");
@@ -166,7 +181,10 @@ TEST(RunController, SpeedPlayStepsTheTimeScaleOneTwoFourOne) {
         float scale;
         ObjectRef lit;
     };
-    const Press presses[] = {{1, l.playSpeedActive}, {2, l.playSpeedActive1}, {4, l.playSpeedActive2}, {1, l.playSpeedActive}};
+    const Press presses[] = {{1, l.playSpeedActive},
+                             {2, l.playSpeedActive1},
+                             {4, l.playSpeedActive2},
+                             {1, l.playSpeedActive}};
     int n = 0;
     for (const Press& p : presses) {
         SCOPED_TRACE("press " + std::to_string(++n));
@@ -196,7 +214,8 @@ TEST(RunController, StopWhileABlockMovesLetsTheMoveEndThenResetsTheBoard) {
     EXPECT_FALSE(editing.enabled());
     ASSERT_GE(stepUntil(s, [&] { return block->position().y > at(2, 6).y + 0.3f; }), 0);
     // A stray digit that the reset must clear.
-    s.scene().send(s.world().physics().overlapPoint(at(2, 4), board::kGridMask)->gameObject(), "ShowDigits", 9);
+    s.scene().send(s.world().physics().overlapPoint(at(2, 4), board::kGridMask)->gameObject(),
+                   "ShowDigits", 9);
 
     s.send("Stop");
     EXPECT_TRUE(s.logic().stop);
@@ -290,16 +309,22 @@ TEST(RunController, AModuleWhoseNumberIsOutsideOneToNOrTakenNeverActs) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> acted;
         GameSession s;
-        s.openLevel(column(), pushPull(60, c.first, true, 1, {2, 2}) + "*" + pushPull(60, c.second, true, 1, {2, 3}));
+        s.openLevel(column(), pushPull(60, c.first, true, 1, {2, 2}) + "*" +
+                                  pushPull(60, c.second, true, 1, {2, 3}));
         s.step();
         GameObject* a = unitAt(s, {2, 2});
         GameObject* b = unitAt(s, {2, 3});
-        a->add<Spy>(std::vector<std::string>{"Activate"}, [&](const std::string&) { acted.push_back("a"); });
-        b->add<Spy>(std::vector<std::string>{"Activate"}, [&](const std::string&) { acted.push_back("b"); });
+        a->add<Spy>(std::vector<std::string>{"Activate"},
+                    [&](const std::string&) { acted.push_back("a"); });
+        b->add<Spy>(std::vector<std::string>{"Activate"},
+                    [&](const std::string&) { acted.push_back("b"); });
         s.send("Play");
-        ASSERT_GE(stepUntil(s, [&] { return acted.size() == 4; }, 2000), 0);
+        ASSERT_GE(stepUntil(
+                      s, [&] { return acted.size() == 4; }, 2000),
+                  0);
         const std::string runs = c.first == 1 ? "a" : "b";
-        EXPECT_EQ(acted, std::vector<std::string>(4, runs)) << "the module numbered 1 runs alone, every cycle";
+        EXPECT_EQ(acted, std::vector<std::string>(4, runs))
+            << "the module numbered 1 runs alone, every cycle";
     }
 }
 

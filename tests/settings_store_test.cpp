@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 }},
                       StoreKind{"Sqlite",
                                 [](const fs::path& dir) -> std::unique_ptr<SettingsStore> {
-                                    return SqliteSettingsStore::open(
-                                               dir / SqliteSettingsStore::kFileName)
+                                    return SqliteSettingsStore::open(dir /
+                                                                     SqliteSettingsStore::kFileName)
                                         .value();
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -460,7 +460,8 @@ TEST(SqliteSettingsStoreReadOnlyTest, WorksInAFolderThatCannotBeWritten) {
     fs::permissions(profile, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read |
                                  fs::perms::others_exec);
-    fs::permissions(dir.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    fs::permissions(dir.path(), fs::perms::others_exec | fs::perms::group_exec,
+                    fs::perm_options::add);
     // The superuser may write anywhere: the child gives that up so the folder binds it.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -481,7 +482,8 @@ TEST(SqliteSettingsStoreReadOnlyTest, WorksInAFolderThatCannotBeWritten) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     fs::permissions(profile, fs::perms::owner_all);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop rights, 11: folder writable, 12: wrong value, 13: open failed";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: cannot drop rights, 11: folder writable, 12: wrong value, 13: open failed";
 }
 
 // ---- Profile folder ----
@@ -565,7 +567,7 @@ TEST(SqliteSettingsStoreCrashTest, KilledWriterLeavesWholeBatchesAndLosesNoSaved
     std::uniform_int_distribution<int> delayUs(0, 4000);
 
     constexpr int kKills = 1000;
-    long long seen = 0;  // batch found at the last reopen; 0 = nothing written yet
+    long long seen = 0;       // batch found at the last reopen; 0 = nothing written yet
     int unreportedSaves = 0;  // kills that came after a commit but before its report
     for (int kill = 0; kill < kKills; ++kill) {
         int pipeFds[2];

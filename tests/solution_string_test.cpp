@@ -1,3 +1,5 @@
+#include "persistence/solution_string.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "modules/flag.hpp"
 #include "modules/module.hpp"
 #include "persistence/data_manager.hpp"
-#include "persistence/solution_string.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/read_limited.hpp"
@@ -24,20 +25,23 @@ using namespace hm::test;
 namespace {
 
 constexpr const char* kLevel20Fixed =
-    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14.57";
+    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14."
+    "57";
 
 std::string cellText(LevelCell c) {
     return formatStoredFloat(at(c.k, c.j).x) + ";" + formatStoredFloat(at(c.k, c.j).y);
 }
 
-std::string moduleEntry(const char* kind, int rotation, int order, const char* sw, int pMode, LevelCell c) {
-    return std::string(kind) + ";" + std::to_string(rotation) + ";" + std::to_string(order) + ";" + sw + ";" +
-           std::to_string(pMode) + ";" + cellText(c);
+std::string moduleEntry(const char* kind, int rotation, int order, const char* sw, int pMode,
+                        LevelCell c) {
+    return std::string(kind) + ";" + std::to_string(rotation) + ";" + std::to_string(order) + ";" +
+           sw + ";" + std::to_string(pMode) + ";" + cellText(c);
 }
 
 // Five free cells in column 2; generator and collector apart in column 5.
 LevelDescription columnBoard() {
-    LevelDescription d = smallBoard({{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}}, {5, 2}, sides({1}), {5, 5}, sides({1}));
+    LevelDescription d = smallBoard({{2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}}, {5, 2}, sides({1}),
+                                    {5, 5}, sides({1}));
     d.LUnits = 6;
     return d;
 }
@@ -50,18 +54,23 @@ GameObject* cellObject(GameSession& s, LevelCell c) {
 std::string joined(const std::vector<SolutionEntry>& entries) {
     std::string out;
     for (const auto& e : entries)
-        out += (out.empty() ? "" : "*") + (e.isCombiner() ? formatCombinerEntry(e.x, e.y) : formatModuleEntry(e));
+        out += (out.empty() ? "" : "*") +
+               (e.isCombiner() ? formatCombinerEntry(e.x, e.y) : formatModuleEntry(e));
     return out;
 }
 
 // The combiner's template, when the piece templates have one.
 template <class Pieces>
 TemplateRef combinerTemplate(const Pieces& p) {
-    if constexpr (requires { p.combiner; }) return p.combiner;
-    else return nullptr;
+    if constexpr (requires { p.combiner; })
+        return p.combiner;
+    else
+        return nullptr;
 }
 
-ObjectRef face(GameSession& s, const char* name) { return s.scene().instantiate(Template{name, nullptr}).ref(); }
+ObjectRef face(GameSession& s, const char* name) {
+    return s.scene().instantiate(Template{name, nullptr}).ref();
+}
 
 bool shown(GameSession& s, ObjectRef r) {
     GameObject* o = s.scene().get(r);
@@ -71,9 +80,10 @@ bool shown(GameSession& s, ObjectRef r) {
 }  // namespace
 
 TEST(SolutionString, ParsesAndWritesBackTheSameText) {
-    for (const std::string& text : {std::string(kLevel20Fixed),
-                                   std::string("PushPull;300;1;True;2;10.14;3.44*Combiner;4.62;9.8"),
-                                   std::string("Combiner;4.62;9.8"), std::string("Mover;60;1;False;3;-1;0.26")}) {
+    for (const std::string& text :
+         {std::string(kLevel20Fixed),
+          std::string("PushPull;300;1;True;2;10.14;3.44*Combiner;4.62;9.8"),
+          std::string("Combiner;4.62;9.8"), std::string("Mover;60;1;False;3;-1;0.26")}) {
         SCOPED_TRACE(text);
         const ParsedSolution p = parseSolutionString(text);
         EXPECT_EQ(p.skipped, 0);
@@ -98,9 +108,10 @@ TEST(SolutionString, NumbersUseTheShortestStoredForm) {
         float value;
         const char* text;
     };
-    const Written written[] = {{6, "6"},           {10.59f, "10.59"},  {300, "300"},     {-3, "-3"},
-                               {4.62f, "4.62"},    {0.26f, "0.26"},    {-0.0f, "0"},     {12.345678f, "12.34568"},
-                               {1234567, "1234567"}, {0.5f, "0.5"}};
+    const Written written[] = {{6, "6"},     {10.59f, "10.59"},        {300, "300"},
+                               {-3, "-3"},   {4.62f, "4.62"},          {0.26f, "0.26"},
+                               {-0.0f, "0"}, {12.345678f, "12.34568"}, {1234567, "1234567"},
+                               {0.5f, "0.5"}};
     for (const Written& w : written) EXPECT_EQ(formatStoredFloat(w.value), w.text) << w.value;
 
     for (const Written& w : written) {
@@ -108,7 +119,8 @@ TEST(SolutionString, NumbersUseTheShortestStoredForm) {
         ASSERT_TRUE(parseStoredFloat(w.text, back)) << w.text;
         EXPECT_FLOAT_EQ(back, w.value) << w.text;
     }
-    for (const char* bad : {"", "+3", "1,5", " 6", "6 ", "nan", "NaN", "inf", "-inf", "0x10", "1e40", "6..", "-"}) {
+    for (const char* bad :
+         {"", "+3", "1,5", " 6", "6 ", "nan", "NaN", "inf", "-inf", "0x10", "1e40", "6..", "-"}) {
         float out = 42;
         EXPECT_FALSE(parseStoredFloat(bad, out)) << '"' << bad << '"';
         EXPECT_EQ(out, 42.0f) << "a rejected text leaves the value alone";
@@ -116,7 +128,8 @@ TEST(SolutionString, NumbersUseTheShortestStoredForm) {
     int i = 0;
     EXPECT_TRUE(parseStoredInt("-3", i));
     EXPECT_EQ(i, -3);
-    for (const char* bad : {"", "+3", "1.5", "3 ", "99999999999"}) EXPECT_FALSE(parseStoredInt(bad, i)) << bad;
+    for (const char* bad : {"", "+3", "1.5", "3 ", "99999999999"})
+        EXPECT_FALSE(parseStoredInt(bad, i)) << bad;
 
     // Every cell centre of the board band survives being written and read back, whole numbers
     // without a decimal point.
@@ -134,7 +147,8 @@ TEST(SolutionString, NumbersUseTheShortestStoredForm) {
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
     };
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new Comma));
     EXPECT_EQ(formatStoredFloat(10.59f), "10.59");
     float v = 0;
     EXPECT_TRUE(parseStoredFloat("10.59", v));
@@ -145,16 +159,16 @@ TEST(SolutionString, MalformedEntriesAreSkippedAndCountedAndTheRestKept) {
     const std::string good1 = "PushPull;0;1;True;1;6;9";
     const std::string good2 = "PushPull;60;2;False;2;4.62;10.59";
     const char* bad[] = {
-        "PushPull;0;3;True;1;6",         // too few fields
-        "PushPull;x;3;True;1;6;9",       // rotation not a number
-        "PushPull;0;3.5;True;1;6;9",     // order not a whole number
-        "PushPull;0;3;True;one;6;9",     // phase mode not a number
-        "Teleporter;0;3;True;1;6;9",     // unknown kind
-        "",                              // empty entry
-        "PushPull;+60;3;True;1;6;9",     // plus sign
-        "PushPull;0;3;True;1;nan;9",     // not a finite number
+        "PushPull;0;3;True;1;6",      // too few fields
+        "PushPull;x;3;True;1;6;9",    // rotation not a number
+        "PushPull;0;3.5;True;1;6;9",  // order not a whole number
+        "PushPull;0;3;True;one;6;9",  // phase mode not a number
+        "Teleporter;0;3;True;1;6;9",  // unknown kind
+        "",                           // empty entry
+        "PushPull;+60;3;True;1;6;9",  // plus sign
+        "PushPull;0;3;True;1;nan;9",  // not a finite number
         "PushPull;0;3;True;1;6;inf",
-        "Combiner;4.62",                 // a combiner without y
+        "Combiner;4.62",  // a combiner without y
         "Combiner;4.62;y",
     };
     for (const char* b : bad) {
@@ -171,7 +185,8 @@ TEST(SolutionString, ARepeatedFaultIsReportedAFewTimesThenCounted) {
     // A megabyte of "*" is a million empty entries: every one is counted as skipped, but the
     // log gets the first few and one line for the rest, per kind of fault.
     const std::string stars(kMaxInputBytes - 100, '*');
-    const std::string text = stars + "*PushPull;0;1;True;1;6;9*PushPull;0;3;True;1;6*PushPull;0;3;True;1";
+    const std::string text =
+        stars + "*PushPull;0;1;True;1;6;9*PushPull;0;3;True;1;6*PushPull;0;3;True;1";
     const ParsedSolution p = parseSolutionString(text);
     EXPECT_EQ(p.skipped, static_cast<int>(stars.size()) + 1 + 2);
     ASSERT_EQ(p.entries.size(), 1u);
@@ -179,8 +194,10 @@ TEST(SolutionString, ARepeatedFaultIsReportedAFewTimesThenCounted) {
         "entry 1 (\"\"): unknown kind",
         "entry 2 (\"\"): unknown kind",
         "entry 3 (\"\"): unknown kind",
-        "entry " + std::to_string(stars.size() + 3) + " (\"PushPull;0;3;True;1;6\"): a module needs 7 fields, found 6",
-        "entry " + std::to_string(stars.size() + 4) + " (\"PushPull;0;3;True;1\"): a module needs 7 fields, found 5",
+        "entry " + std::to_string(stars.size() + 3) +
+            " (\"PushPull;0;3;True;1;6\"): a module needs 7 fields, found 6",
+        "entry " + std::to_string(stars.size() + 4) +
+            " (\"PushPull;0;3;True;1\"): a module needs 7 fields, found 5",
         std::to_string(stars.size() + 1 - 3) + " more entries: unknown kind",
     };
     EXPECT_EQ(p.problems, expected);
@@ -196,7 +213,8 @@ TEST(SolutionString, ATextBeyondTheLimitIsNotRead) {
     EXPECT_EQ(p.skipped, 1);
     ASSERT_EQ(p.problems.size(), 1u);
     EXPECT_NE(p.problems[0].find("larger than 1 MB"), std::string::npos) << p.problems[0];
-    EXPECT_FALSE(parseSolutionString(text.substr(0, kMaxInputBytes)).tooLarge) << "exactly the limit is read";
+    EXPECT_FALSE(parseSolutionString(text.substr(0, kMaxInputBytes)).tooLarge)
+        << "exactly the limit is read";
 }
 
 TEST(Versions, EntriesWithNoFreeCellAreLoggedAFewTimesThenCounted) {
@@ -205,13 +223,16 @@ TEST(Versions, EntriesWithNoFreeCellAreLoggedAFewTimesThenCounted) {
     std::vector<std::string> log;
     const LogSink previous = setLogSink([&](std::string_view line) { log.emplace_back(line); });
     std::string text;
-    for (int i = 0; i < 50; ++i) text += (i ? "*" : "") + moduleEntry("PushPull", 0, 1, "True", 1, {9, 9});
+    for (int i = 0; i < 50; ++i)
+        text += (i ? "*" : "") + moduleEntry("PushPull", 0, 1, "True", 1, {9, 9});
     s.dataManager().strToLoad = text;
     s.dataManager().OpenVersion();
     setLogSink(previous);
     EXPECT_EQ(s.dataManager().lastSkipped, 50);
     const auto mentions = [&](const std::string& part) {
-        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        });
     };
     EXPECT_EQ(mentions("no free cell there"), 4) << "three entries and the count";
     EXPECT_EQ(mentions("47 more entries: no free cell there"), 1);
@@ -232,8 +253,9 @@ TEST(Versions, AnEmptyVersionRebuildsNothingAndSendsNoCheck) {
     s.openLevel(columnBoard(), "");
     s.step();
     int checks = 0;
-    s.scene().findWithTag(board::kTagLevelUnits)->add<Spy>(std::vector<std::string>{"Check"},
-                                                           [&](const std::string&) { ++checks; });
+    s.scene()
+        .findWithTag(board::kTagLevelUnits)
+        ->add<Spy>(std::vector<std::string>{"Check"}, [&](const std::string&) { ++checks; });
     s.dataManager().strToLoad = "";
     s.dataManager().OpenVersion();
     EXPECT_EQ(checks, 0);
@@ -246,8 +268,8 @@ TEST(Versions, AnEmptyVersionRebuildsNothingAndSendsNoCheck) {
 TEST(Versions, OpeningRestoresEveryFieldAndTheFirstEntryOfACellWins) {
     GameSession s;
     s.openLevel(columnBoard(), moduleEntry("PushPull", 120, 1, "False", 3, {2, 3}) + "*" +
-                             moduleEntry("PushPull", 240, 2, "True", 1, {2, 3}) + "*" +
-                             moduleEntry("PushPull", 60, 2, "True", 2, {2, 5}));
+                                   moduleEntry("PushPull", 240, 2, "True", 1, {2, 3}) + "*" +
+                                   moduleEntry("PushPull", 60, 2, "True", 2, {2, 5}));
     EXPECT_EQ(s.dataManager().lastSkipped, 1);
     s.step();
     auto units = s.scene().findAllWithTag(board::kTagUnit);
@@ -284,7 +306,8 @@ TEST(Versions, ASwitcherComesBackWithItsTemplatesSwitchState) {
 
 TEST(Versions, CombinerEntriesComeAfterTheModulesAndStandAloneWithoutASeparator) {
     GameSession s;
-    if (!combinerTemplate(s.pieces()) || !s.dataManager().Combiner) GTEST_SKIP() << "no Combiner template yet";
+    if (!combinerTemplate(s.pieces()) || !s.dataManager().Combiner)
+        GTEST_SKIP() << "no Combiner template yet";
     const std::string combiner = "Combiner;" + cellText({2, 4});
     s.openLevel(columnBoard(), combiner);
     s.step();
@@ -316,8 +339,8 @@ TEST(Versions, CopyInAPasteInBGivesBTheArrangementOfA) {
     DataManager& dm = s.dataManager();
     dm.CopyButton = face(s, "Copy");
     dm.PasteButton = face(s, "Paste");
-    const std::string a =
-        moduleEntry("PushPull", 0, 1, "True", 1, {2, 2}) + "*" + moduleEntry("PushPull", 300, 2, "False", 2, {2, 4});
+    const std::string a = moduleEntry("PushPull", 0, 1, "True", 1, {2, 2}) + "*" +
+                          moduleEntry("PushPull", 300, 2, "False", 2, {2, 4});
     s.openLevel(columnBoard(), a);
     s.step();
     dm.CopyPaste();
@@ -343,8 +366,9 @@ TEST(Versions, CopyInAPasteInBGivesBTheArrangementOfA) {
 TEST(Versions, SaveStoresTheBoardOpensTheChosenVersionAndSwitchesTheButtons) {
     GameSession s;
     DataManager& dm = s.dataManager();
-    const ObjectRef faces[6] = {face(s, "OpenAGray"), face(s, "OpenAGreen"), face(s, "OpenBGray"),
-                                face(s, "OpenBGreen"), face(s, "OpenCGray"), face(s, "OpenCGreen")};
+    const ObjectRef faces[6] = {face(s, "OpenAGray"), face(s, "OpenAGreen"),
+                                face(s, "OpenBGray"), face(s, "OpenBGreen"),
+                                face(s, "OpenCGray"), face(s, "OpenCGreen")};
     dm.OpenAGray = faces[0], dm.OpenAGreen = faces[1], dm.OpenBGray = faces[2];
     dm.OpenBGreen = faces[3], dm.OpenCGray = faces[4], dm.OpenCGreen = faces[5];
     const std::string a = moduleEntry("PushPull", 0, 1, "True", 1, {2, 2});
@@ -379,8 +403,8 @@ TEST(Versions, SaveStoresTheBoardOpensTheChosenVersionAndSwitchesTheButtons) {
 
 TEST(Versions, DeleteAllFreesTheCellsAndClearsTheDigits) {
     GameSession s;
-    const std::string a =
-        moduleEntry("PushPull", 0, 1, "True", 1, {2, 2}) + "*" + moduleEntry("PushPull", 60, 2, "True", 1, {2, 4});
+    const std::string a = moduleEntry("PushPull", 0, 1, "True", 1, {2, 2}) + "*" +
+                          moduleEntry("PushPull", 60, 2, "True", 1, {2, 4});
     s.openLevel(columnBoard(), a);
     s.step();
     s.dataManager().DeleteAll();
@@ -391,7 +415,8 @@ TEST(Versions, DeleteAllFreesTheCellsAndClearsTheDigits) {
         EXPECT_EQ(cell->layer(), board::kGridCellLayer);
         EXPECT_EQ(cell->get<GridCell>()->text->text, "");
     }
-    EXPECT_EQ(cellObject(s, {5, 2})->tag(), board::kTagUsedGridCell) << "the generator's cell stays taken";
+    EXPECT_EQ(cellObject(s, {5, 2})->tag(), board::kTagUsedGridCell)
+        << "the generator's cell stays taken";
     EXPECT_EQ(s.levelUnits().text1->text, "6");
     s.step();
     s.dataManager().strToLoad = a;

@@ -29,8 +29,9 @@ inline SidePattern sides(std::initializer_list<int> ks) {
 }
 
 // A small board described in code: cells, one generator and one collector by lattice cell.
-inline LevelDescription smallBoard(std::vector<LevelCell> cells, LevelCell generator, SidePattern genSides,
-                              LevelCell collector, SidePattern colSides, std::vector<LevelCell> blocked = {}) {
+inline LevelDescription smallBoard(std::vector<LevelCell> cells, LevelCell generator,
+                                   SidePattern genSides, LevelCell collector, SidePattern colSides,
+                                   std::vector<LevelCell> blocked = {}) {
     LevelDescription d;
     d.level = 5;
     d.LUnits = 5;
@@ -41,7 +42,9 @@ inline LevelDescription smallBoard(std::vector<LevelCell> cells, LevelCell gener
     return d;
 }
 
-inline Vec2 at(int k, int j) { return board::latticeCentre(k, j); }
+inline Vec2 at(int k, int j) {
+    return board::latticeCentre(k, j);
+}
 
 inline GameObject* objectAt(Scene& scene, const char* tag, Vec2 p, float tolerance = 0.05f) {
     for (auto* o : scene.findAllWithTag(tag))
@@ -65,11 +68,12 @@ struct Spy : Behaviour {
         : fn_(std::move(fn)), table_(nullptr, entries(names)) {}
     const MessageTable* messages() const override { return &table_; }
 
-private:
+  private:
     static std::vector<MessageTable::Entry> entries(const std::vector<std::string>& names) {
         std::vector<MessageTable::Entry> out;
         for (const auto& n : names)
-            out.push_back({internName(n), [n](Behaviour& self, const Arg&) { static_cast<Spy&>(self).fn_(n); }});
+            out.push_back({internName(n),
+                           [n](Behaviour& self, const Arg&) { static_cast<Spy&>(self).fn_(n); }});
         return out;
     }
     std::function<void(const std::string&)> fn_;

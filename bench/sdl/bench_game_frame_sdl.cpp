@@ -50,7 +50,9 @@ void BM_GameFrameSdl(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         session.step();
         window->present(session.scene(), session.world().camera());
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     std::sort(micros.begin(), micros.end());
     if (!micros.empty()) {

@@ -1,10 +1,9 @@
 #include "app/design_command.hpp"
 
-#include <memory>
-
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/option_checks.hpp"
 #include "persistence/level_record.hpp"
@@ -61,7 +60,8 @@ DesignCommand::DesignCommand(CLI::App& app) {
     sheet_->add_flag("--solutions", sheetSolutions_,
                      "Show each board with its first completing solution");
     sheet_->add_flag("--markers", sheetMarkers_, "Show the design markers' icons over the boards");
-    sheet_->add_option("--columns", sheetColumns_, "Boards per row")->check(wholeNumberBetween(1, 40));
+    sheet_->add_option("--columns", sheetColumns_, "Boards per row")
+        ->check(wholeNumberBetween(1, 40));
 }
 
 bool DesignCommand::chosen() const {

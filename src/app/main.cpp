@@ -29,10 +29,9 @@ int main(int argc, char** argv) {
 
     // In the order --help lists them; a new subcommand is one more line here.
     const std::vector<Subcommand> subcommands = {
-        addRunCommand(app),    addProgressCommand(app), addVerifyCommand(app),
-        addRenderCommand(app), addWatchCommand(app),    addDesignCommand(app),
-        addCloudCommand(app),
-        addReplaySubcommand(app), addSolveCommand(app),
+        addRunCommand(app),    addProgressCommand(app),  addVerifyCommand(app),
+        addRenderCommand(app), addWatchCommand(app),     addDesignCommand(app),
+        addCloudCommand(app),  addReplaySubcommand(app), addSolveCommand(app),
     };
     const Subcommand play = addPlayCommand(app);  // no subcommand: the game window
 

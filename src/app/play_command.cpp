@@ -23,7 +23,8 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     vo.screenshot = options.screenshot;
     char tail = 0;
     if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2) {
-        std::cerr << "hexmachina: --size must look like 540x960, not " << quotedShort(options.size) << "\n";
+        std::cerr << "hexmachina: --size must look like 540x960, not " << quotedShort(options.size)
+                  << "\n";
         return 2;
     }
     if (vo.width < 16 || vo.height < 16 || vo.width > 8192 || vo.height > 8192) {

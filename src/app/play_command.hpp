@@ -9,8 +9,8 @@ namespace hm {
 
 // hexmachina without a subcommand: the game window.
 struct PlayOptions {
-    std::optional<int> level;  // --level: open this level instead of the main menu
-    std::string screenshot;    // --screenshot FILE: a picture after two seconds, then close
+    std::optional<int> level;      // --level: open this level instead of the main menu
+    std::string screenshot;        // --screenshot FILE: a picture after two seconds, then close
     std::string size = "540x960";  // --size WIDTHxHEIGHT of the window
 };
 

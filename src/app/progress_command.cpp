@@ -17,7 +17,8 @@ namespace hm {
 int progressCommand(const ProgressOptions& options, const GlobalOptions& global) {
     // Looking only: a profile folder that cannot be written (or does not exist yet) still reads.
     auto store =
-        SqliteSettingsStore::openProfile(global.profileDir, SqliteSettingsStore::Access::ReadOnly).value();
+        SqliteSettingsStore::openProfile(global.profileDir, SqliteSettingsStore::Access::ReadOnly)
+            .value();
     const auto data = findDataDir(global.dataDir);
     const IntegrityKey key = loadGameConfig(data / "settings.json").value().integrityKey();
     // A level without a file can only be shown solved, never opened by the unlock rule.

@@ -1,18 +1,17 @@
 #include "app/replay_command.hpp"
 
-#include <map>
-#include <memory>
-#include <variant>
-
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <variant>
 
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
-#include "persistence/level_record.hpp"
 #include "persistence/data_manager.hpp"
+#include "persistence/level_record.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -63,7 +62,9 @@ class ReadOnlyOverlay final : public SettingsStore {
         if (const auto* t = std::get_if<std::string>(&*it->second)) return *t;
         return std::nullopt;
     }
-    void setInt(std::string_view key, long long value) override { changes_[std::string(key)] = value; }
+    void setInt(std::string_view key, long long value) override {
+        changes_[std::string(key)] = value;
+    }
     void setString(std::string_view key, std::string_view value) override {
         changes_[std::string(key)] = std::string(value);
     }
@@ -72,7 +73,8 @@ class ReadOnlyOverlay final : public SettingsStore {
 
   private:
     const SettingsStore& base_;
-    std::map<std::string, std::optional<std::variant<long long, std::string>>, std::less<>> changes_;
+    std::map<std::string, std::optional<std::variant<long long, std::string>>, std::less<>>
+        changes_;
 };
 
 int bad(const std::string& why) {
@@ -117,7 +119,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
             if (ec) return bad("cannot create " + o.shots + ": " + ec.message());
         }
         std::optional<LevelDescription> fileLevel;
-        if (!o.levelFile.empty()) fileLevel = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
+        if (!o.levelFile.empty())
+            fileLevel = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
         std::unique_ptr<SettingsStore> store;
         if (profileDir.empty())
             store = std::make_unique<MemorySettingsStore>();
@@ -127,14 +130,16 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
         if (fileLevel && !profileDir.empty()) {
             if (const std::string foreign = foreignLevelProblem(o.levelFile, *fileLevel, dataDir);
                 !foreign.empty()) {
-                std::cerr << "hexmachina replay: " << foreign << "; the player's records are read but "
+                std::cerr << "hexmachina replay: " << foreign
+                          << "; the player's records are read but "
                           << "nothing of this replay is stored\n";
                 overlay = std::make_unique<ReadOnlyOverlay>(*store);
             }
         }
         std::unique_ptr<RecordingAudioDevice> audio;
         if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
-        GameSession session(findDataDir(dataDir), overlay ? overlay.get() : store.get(), audio.get());
+        GameSession session(findDataDir(dataDir), overlay ? overlay.get() : store.get(),
+                            audio.get());
         session.step();  // the data manager's first frame sets up the records
         if (o.level || !o.levelFile.empty()) {
             int number = o.level.value_or(0);

@@ -25,10 +25,11 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
     const std::string solution =
         chooseSolution(level, options.solution, options.solutionFile).value();
     if (options.save && !options.levelFile.empty()) {
-        if (const std::string foreign = foreignLevelProblem(options.levelFile, level, global.dataDir);
+        if (const std::string foreign =
+                foreignLevelProblem(options.levelFile, level, global.dataDir);
             !foreign.empty()) {
-            std::cerr << "hexmachina run: --save stores results only for the game's own levels; " << foreign
-                      << "\n";
+            std::cerr << "hexmachina run: --save stores results only for the game's own levels; "
+                      << foreign << "\n";
             return kExitBad;
         }
     }
@@ -44,7 +45,8 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
                  options.speed == "fast" ? RunSpeed::Fast : RunSpeed::Play, options.maxSeconds);
     // As the results panel hands over the score, and as leaving the level stores 99.
     if (store) session.dataManager().SaveLevel(o.result == "complete" && o.score ? *o.score : 99);
-    if (sync && !sync->settle()) std::cerr << "hexmachina run: the cloud store did not answer in time\n";
+    if (sync && !sync->settle())
+        std::cerr << "hexmachina run: the cloud store did not answer in time\n";
     std::cout << (options.json ? outcomeJson(o) : outcomeLine(o)) << "\n";
     return o.result == "complete" ? kExitOk : kExitIncomplete;
 }
@@ -52,7 +54,8 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
 Subcommand addRunCommand(CLI::App& app) {
     auto options = std::make_shared<RunOptions>();
     CLI::App* run = app.add_subcommand("run", "Run a level headless and report how it ends");
-    run->add_option("LEVEL", options->level, levelNumberHelp())->check(wholeNumberBetween(1, kLevelCount));
+    run->add_option("LEVEL", options->level, levelNumberHelp())
+        ->check(wholeNumberBetween(1, kLevelCount));
     run->add_option("--level-file", options->levelFile, "Load the level from this file instead")
         ->check(nonEmptyText());
     auto* solution =
@@ -64,7 +67,8 @@ Subcommand addRunCommand(CLI::App& app) {
     run->add_option("--speed", options->speed, "play or fast")
         ->check(CLI::IsMember({"play", "fast"}));
     run->add_option("--max-seconds", options->maxSeconds,
-                    "Game-time limit in seconds, at most " + std::to_string(static_cast<int>(kMaxGameSeconds)))
+                    "Game-time limit in seconds, at most " +
+                        std::to_string(static_cast<int>(kMaxGameSeconds)))
         ->check(numberBetween(0, kMaxGameSeconds, false));
     run->add_flag("--json", options->json, "Print one JSON object");
     run->add_flag("--save", options->save,

@@ -2,14 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
-#include "tools/reference_runs.hpp"
 #include "persistence/level_record.hpp"
+#include "tools/reference_runs.hpp"
 
 namespace hm {
 

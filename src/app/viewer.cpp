@@ -6,10 +6,10 @@
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
-#include "platform/open_link.hpp"
 #include "platform/headless/recording_audio_device.hpp"
-#include "platform/sdl/sdl_audio_device.hpp"
+#include "platform/open_link.hpp"
 #include "platform/sdl/offscreen.hpp"
+#include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
 #include "presentation/look.hpp"
@@ -20,9 +20,9 @@
 
 namespace hm {
 
-bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
-                 double seconds, int width, int height, const std::string& out, std::string* error,
-                 bool colourBlind) {
+bool renderLevel(const LevelDescription& level, const std::string& solution,
+                 const std::string& dataDir, double seconds, int width, int height,
+                 const std::string& out, std::string* error, bool colourBlind) {
     GameSession session(findDataDir(dataDir));
     setColourBlindLook(session.world(), colourBlind);
     if (seconds > 0) {
@@ -60,13 +60,14 @@ bool canShow(const ViewOptions& options) {
 
 }  // namespace
 
-int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
-               const ViewOptions& options) {
+int watchLevel(const LevelDescription& level, const std::string& solution,
+               const std::string& dataDir, const ViewOptions& options) {
     if (!canShow(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
-    wo.title = "Hexmachina - level " + std::to_string(level.level) + (level.title.empty() ? "" : ": " + level.title);
+    wo.title = "Hexmachina - level " + std::to_string(level.level) +
+               (level.title.empty() ? "" : ": " + level.title);
     Expected<std::unique_ptr<SdlWindow>> opened = SdlWindow::open(wo);
     if (!opened) {
         std::cerr << "hexmachina: cannot open the game window: " << opened.error() << "\n";
@@ -76,7 +77,8 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
     window->setBackground(palette::kBackground);
     auto speaker = SdlAudioDevice::open();
     std::unique_ptr<RecordingAudioDevice> recorder;
-    if (!options.audioOut.empty()) recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
+    if (!options.audioOut.empty())
+        recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
     GameSession session(findDataDir(dataDir), nullptr,
                         recorder ? static_cast<AudioDevice*>(recorder.get()) : speaker.get());
     session.openLevel(level, solution);
@@ -91,7 +93,8 @@ int watchLevel(const LevelDescription& level, const std::string& solution, const
         cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
         RunState& rs = runState(session.world());
         ++frame;
-        if (!options.screenshot.empty() && frame == options.screenshotFrame) window->screenshot(options.screenshot);
+        if (!options.screenshot.empty() && frame == options.screenshotFrame)
+            window->screenshot(options.screenshot);
         if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
         if ((rs.complete || rs.error) && endedAt < 0) endedAt = frame;
         if (options.loop && endedAt >= 0 && frame - endedAt == 150) session.send("Stop");

@@ -19,8 +19,8 @@ struct ViewOptions {
 
 // Shows a run of the arrangement on the level's board in the game window. Returns the exit
 // code: 0 when the window ran, 2 when no window could be opened.
-int watchLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
-               const ViewOptions& options);
+int watchLevel(const LevelDescription& level, const std::string& solution,
+               const std::string& dataDir, const ViewOptions& options);
 
 // The game in its window on the player's records: the main menu, or the level given (for
 // development). Returns the exit code as watchLevel does.
@@ -28,8 +28,8 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
              const ViewOptions& options);
 
 // Writes a picture of the board, after `seconds` of a run when given.
-bool renderLevel(const LevelDescription& level, const std::string& solution, const std::string& dataDir,
-                 double seconds, int width, int height, const std::string& out, std::string* error,
-                 bool colourBlind = false);
+bool renderLevel(const LevelDescription& level, const std::string& solution,
+                 const std::string& dataDir, double seconds, int width, int height,
+                 const std::string& out, std::string* error, bool colourBlind = false);
 
 }  // namespace hm

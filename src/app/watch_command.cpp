@@ -36,17 +36,22 @@ Subcommand addWatchCommand(CLI::App& app) {
     watch->add_option("--level-file", options->levelFile, "Load the level from this file instead")
         ->check(nonEmptyText());
     auto* solution = watch->add_option("--solution", options->solution, "The arrangement to run");
-    watch->add_option("--solution-file", options->solutionFile, "Read the solution string from a file")
+    watch
+        ->add_option("--solution-file", options->solutionFile,
+                     "Read the solution string from a file")
         ->check(nonEmptyText())
         ->excludes(solution);
-    watch->add_option("--screenshot", options->screenshot,
-                      "Save one frame as PNG and close the window")
+    watch
+        ->add_option("--screenshot", options->screenshot,
+                     "Save one frame as PNG and close the window")
         ->check(nonEmptyText());
-    watch->add_option("--screenshot-frame", options->screenshotFrame,
-                      "Which frame to save, at most " + std::to_string(kMaxScreenshotFrame))
+    watch
+        ->add_option("--screenshot-frame", options->screenshotFrame,
+                     "Which frame to save, at most " + std::to_string(kMaxScreenshotFrame))
         ->check(wholeNumberBetween(1, kMaxScreenshotFrame));
-    watch->add_option("--audio-out", options->audioOut,
-                      "Write what the mixer played to this WAV file")
+    watch
+        ->add_option("--audio-out", options->audioOut,
+                     "Write what the mixer played to this WAV file")
         ->check(nonEmptyText());
     return {watch,
             [options](const GlobalOptions& global) { return watchCommand(*options, global); }};

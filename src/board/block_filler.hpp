@@ -12,7 +12,7 @@ namespace hm {
 // The board builder on a level template's root: stamps a piece on every design marker, then
 // outlines the board, and tells the palette and the budget counter what the level offers.
 class BlockFiller : public Behaviour {
-public:
+  public:
     TemplateRef Block;
     TemplateRef GridCell;
     TemplateRef Border;
@@ -33,7 +33,7 @@ public:
     // Second pass: generators (which emit at once), outlines, and the panels' Init.
     void start() override;
 
-private:
+  private:
     GameObject& create(const TemplateRef& t, GameObject& marker);
     void collectMarkers(const char* tag);
 };

@@ -7,7 +7,7 @@ namespace hm {
 
 // A cell nothing may enter: any body that overlaps it stops the run.
 class BlockedCell : public Behaviour {
-public:
+  public:
     ObjectRef blockAnim;
     void onTriggerEnter(GameObject& other) override;
 };

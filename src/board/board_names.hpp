@@ -8,16 +8,19 @@
 namespace hm::board {
 
 inline constexpr int kPaletteLayer = 8;
-inline constexpr int kGridCellLayer = 9;  // free cells
-inline constexpr int kUsedGridLayer = 10; // cells with a module or generator on them
-inline constexpr int kUnitLayer = 11;     // modules, cargo blocks, the combiner
+inline constexpr int kGridCellLayer = 9;   // free cells
+inline constexpr int kUsedGridLayer = 10;  // cells with a module or generator on them
+inline constexpr int kUnitLayer = 11;      // modules, cargo blocks, the combiner
 inline constexpr int kControlsLayer = 13;
-inline constexpr int kMarkerLayer = 14;   // side markers of cargo blocks
+inline constexpr int kMarkerLayer = 14;  // side markers of cargo blocks
 
 // Query masks, one bit per layer. Every piece and query names these instead of a number, so a
 // layer moved above moves its mask with it.
-inline constexpr std::uint32_t layerBit(int layer) { return 1u << layer; }
-inline constexpr std::uint32_t kGridMask = layerBit(kGridCellLayer) | layerBit(kUsedGridLayer);  // both cell layers
+inline constexpr std::uint32_t layerBit(int layer) {
+    return 1u << layer;
+}
+inline constexpr std::uint32_t kGridMask =
+    layerBit(kGridCellLayer) | layerBit(kUsedGridLayer);  // both cell layers
 inline constexpr std::uint32_t kFreeCellMask = layerBit(kGridCellLayer);
 inline constexpr std::uint32_t kUnitMask = layerBit(kUnitLayer);
 inline constexpr std::uint32_t kControlsMask = layerBit(kControlsLayer);  // the buttons

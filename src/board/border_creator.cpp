@@ -1,6 +1,6 @@
 #include "board/border_creator.hpp"
-#include "board/cell_state.hpp"
 
+#include "board/cell_state.hpp"
 #include "board/looks.hpp"
 #include "platform/world.hpp"
 
@@ -13,8 +13,10 @@ void BorderCreator::start() {
         return cellUnder(world(), m->position().xy(), grid, &col) != nullptr;
     };
     if (cellAt(marker1)) return;
-    if (!cellAt(marker2)) setShown(world(), border1, true);
-    else setShown(world(), border2, true);
+    if (!cellAt(marker2))
+        setShown(world(), border1, true);
+    else
+        setShown(world(), border2, true);
 }
 
 }  // namespace hm

@@ -8,7 +8,7 @@ namespace hm {
 
 // One edge of a piece's outline: drawn only where the board ends, and decided once.
 class BorderCreator : public Behaviour {
-public:
+  public:
     int grid = board::kGridMask;
     ObjectRef col;
     ObjectRef marker1, marker2;

@@ -25,12 +25,14 @@ GameObject* objectAt(World& world, Vec2 point, int mask, ObjectRef* record) {
 }
 
 void snapToCell(World& world, GameObject& piece, int mask, Vec3 scale, ObjectRef* record) {
-    if (GameObject* cell = cellUnder(world, piece.position().xy(), mask, record)) piece.setPosition(cell->position());
+    if (GameObject* cell = cellUnder(world, piece.position().xy(), mask, record))
+        piece.setPosition(cell->position());
     piece.setLocalScale(scale);
 }
 
 GameObject* markCellUsed(World& world, Vec2 point, int mask) {
-    return setCellState(cellUnder(world, point, mask), board::kTagUsedGridCell, board::kUsedGridLayer);
+    return setCellState(cellUnder(world, point, mask), board::kTagUsedGridCell,
+                        board::kUsedGridLayer);
 }
 
 GameObject* markCellFree(World& world, Vec2 point, int mask) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/object_ref.hpp"
 
 namespace hm {
@@ -10,7 +10,7 @@ class TextLabel;
 
 // A board cell; its label shows the order number of the module standing on it.
 class GridCell : public Behaviour {
-public:
+  public:
     ObjectRef orderDigit;
     ComponentRef<TextLabel> text;
     ObjectRef backing;  // shown behind the digit while there is one

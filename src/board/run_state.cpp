@@ -6,7 +6,9 @@
 
 namespace hm {
 
-RunState& runState(World& world) { return world.state<RunState>(); }
+RunState& runState(World& world) {
+    return world.state<RunState>();
+}
 
 void raiseError(World& world, GameObject& reporter, GameObject* other, const char* reason) {
     RunState& rs = runState(world);

@@ -14,11 +14,11 @@ class World;
 // two highlighted pieces, kept in words for the command line and tests.
 struct ErrorReport {
     bool raised = false;
-    std::string reporter;       // object name of the party that raised it
+    std::string reporter;  // object name of the party that raised it
     std::string reporterTag;
-    std::string other;          // the other party, empty for a wrong pattern at a collector
+    std::string other;  // the other party, empty for a wrong pattern at a collector
     std::string otherTag;
-    std::string reason;         // "collision", "blocked cell", "wrong pattern"
+    std::string reason;  // "collision", "blocked cell", "wrong pattern"
     Vec2 where{};
     long long frame = 0;
 };

@@ -11,7 +11,9 @@
 
 namespace hm {
 
-void CollectAnimation::DestroyAnim() { scene().destroy(gameObject()); }
+void CollectAnimation::DestroyAnim() {
+    scene().destroy(gameObject());
+}
 
 void Collector::awake() {
     if (GameObject* d = scene().get(counterDigits)) text = d->get<TextLabel>();
@@ -28,7 +30,9 @@ const MessageTable* Collector::messages() const {
     return &table;
 }
 
-void Collector::start() { showLabel(); }
+void Collector::start() {
+    showLabel();
+}
 
 void Collector::showLabel() {
     if (text) text->text = "<color=#BBBCBEFF>C<color=#ffffff>" + std::to_string(CollectorCounter);
@@ -70,7 +74,8 @@ void Collector::Collect() {
     }
     GameObject* body = objectAt(world(), centre, unitLayer, &markerPoint);
     if (!body) return;
-    if (CollectAnim) scene().instantiate(*CollectAnim, gameObject().position(), static_cast<float>(rot));
+    if (CollectAnim)
+        scene().instantiate(*CollectAnim, gameObject().position(), static_cast<float>(rot));
     requestSound(world(), "CollectPlay");
     scene().destroy(*body);
     ++accepted;
@@ -86,7 +91,9 @@ void Collector::Init() {
     markCellUsed(world(), gameObject().position().xy(), grid);
 }
 
-void Collector::BlockAnimOn() { setShown(world(), blockAnim, true); }
+void Collector::BlockAnimOn() {
+    setShown(world(), blockAnim, true);
+}
 
 void Collector::onTriggerEnter(GameObject& other) {
     if (!other.hasTag(board::kTagUnit)) return;

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "board/board_names.hpp"
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
 #include "platform/scene.hpp"
@@ -16,7 +16,7 @@ class TextLabel;
 // A cargo sink: accepts a block whose pieces, where they lie on the board, are exactly its
 // pattern, and fails the run on any other.
 class Collector : public Behaviour {
-public:
+  public:
     int grid = board::kGridMask;
     int unitBlayer = 16384;
     int unitLayer = board::kUnitMask;
@@ -48,13 +48,13 @@ public:
 
     SidePattern pattern() const { return {m1, m2, m3, m4, m5, m6}; }
 
-private:
+  private:
     void showLabel();
 };
 
 // The short-lived flash where a block was accepted; its animation removes it at the end.
 class CollectAnimation : public Behaviour {
-public:
+  public:
     const MessageTable* messages() const override {
         static const MessageTable table =
             MessageTable::of<CollectAnimation>({{"DestroyAnim", &CollectAnimation::DestroyAnim}});

@@ -1,7 +1,7 @@
 #include "cargo/combiner.hpp"
-#include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "board/looks.hpp"
 #include "platform/animator.hpp"
 #include "platform/physics.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "board/board_names.hpp"
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
 

@@ -42,7 +42,9 @@ void Generator::Init() {
     Generate();
 }
 
-void Generator::BlockAnimOn() { setShown(world(), blockAnim, true); }
+void Generator::BlockAnimOn() {
+    setShown(world(), blockAnim, true);
+}
 
 void Generator::onTriggerEnter(GameObject& other) {
     if (!other.hasTag(board::kTagUnit)) return;

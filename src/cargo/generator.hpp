@@ -13,7 +13,7 @@ namespace hm {
 // A cargo source: keeps one block of its pattern waiting on its cell, making a new one
 // whenever a step ends with the cell empty.
 class Generator : public Behaviour {
-public:
+  public:
     int grid = board::kGridMask;
     int unitLayer = board::kUnitMask;
     ObjectRef blockAnim;

@@ -1,7 +1,7 @@
 #include "cargo/unit_b.hpp"
-#include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
 #include "platform/physics.hpp"
@@ -46,7 +46,9 @@ void UnitB::SetPos() {
     snapToCell(world(), gameObject(), grid, {1, 1, 0}, &markerPoint);
 }
 
-void UnitB::BlockAnimOn() { setShown(world(), blockAnim, true); }
+void UnitB::BlockAnimOn() {
+    setShown(world(), blockAnim, true);
+}
 
 void UnitB::Combine(ObjectRef otherBlock) {
     auto markerAreas = [&](bool on) {
@@ -60,9 +62,12 @@ void UnitB::Combine(ObjectRef otherBlock) {
         const Vec2 at = m ? m->position().xy() : gameObject().position().xy();
         GameObject* hit = objectAt(world(), at, unitBlayer, &markerPoint);
         // Exclusive or: a piece that both blocks have on the same edge cancels out.
-        if (hit && side(k)) showSide(k, false);
-        else if (!hit && side(k)) showSide(k, true);
-        else if (hit && !side(k)) showSide(k, true);
+        if (hit && side(k))
+            showSide(k, false);
+        else if (!hit && side(k))
+            showSide(k, true);
+        else if (hit && !side(k))
+            showSide(k, true);
     }
     for (int k = 0; k < 6; ++k) side(k) = sideShown(k);
     markerAreas(true);

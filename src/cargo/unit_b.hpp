@@ -13,7 +13,7 @@ namespace hm {
 // frame; the indicators and markers turn with it, so comparisons happen where the pieces
 // actually lie on the board.
 class UnitB : public Behaviour {
-public:
+  public:
     int grid = board::kGridMask;
     int unitBlayer = 16384;
     ObjectRef markerPoint;
@@ -33,7 +33,7 @@ public:
 
     SidePattern pattern() const { return {m1, m2, m3, m4, m5, m6}; }
 
-private:
+  private:
     void setSide(int k, bool v);
     bool& side(int k);
     void showSide(int k, bool shown);

@@ -1,10 +1,10 @@
 #include "editing/drag.hpp"
 
 #include "board/board_names.hpp"
-#include "editing/board_edit.hpp"
-#include "modules/flag.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "editing/board_edit.hpp"
+#include "modules/flag.hpp"
 #include "platform/animator.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"

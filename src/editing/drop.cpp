@@ -2,9 +2,9 @@
 
 #include "board/board_names.hpp"
 #include "board/cell_state.hpp"
-#include "editing/board_edit.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "editing/board_edit.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
 

@@ -53,10 +53,17 @@ void Bar::collect(int& counter, SpriteRenderer* sr) {
 void Bar::Check() {
     bool complete = false;
     switch (collectorCounter) {
-        case 1: complete = counter1 == 6; break;
-        case 2: complete = counter1 == 6 && counter2 == 6; break;
-        case 3: complete = counter1 == 6 && counter2 == 6 && counter3 == 6; break;
-        default: break;
+        case 1:
+            complete = counter1 == 6;
+            break;
+        case 2:
+            complete = counter1 == 6 && counter2 == 6;
+            break;
+        case 3:
+            complete = counter1 == 6 && counter2 == 6 && counter3 == 6;
+            break;
+        default:
+            break;
     }
     if (!complete) return;
     runState(world()).complete = true;

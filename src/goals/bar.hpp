@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/object_ref.hpp"
 
 namespace hm {
@@ -15,7 +15,7 @@ class Animator;
 // The progress bars, one per collector, filled in six steps; the level is complete when
 // every bar is full.
 class Bar : public Behaviour {
-public:
+  public:
     std::array<std::string, 7> b{};  // b0 .. b6: the bar's picture after 0 .. 6 blocks
     ObjectRef Bar1, Bar2, Bar3;
     ComponentRef<SpriteRenderer> sr1, sr2, sr3;
@@ -34,7 +34,7 @@ public:
     void Reset();
     void FinishLevel();
 
-private:
+  private:
     void countBars();
     void collect(int& counter, SpriteRenderer* sr);
 };

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "board/board_names.hpp"
-#include "goals/level_units.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "goals/level_units.hpp"
 #include "platform/animator.hpp"
 #include "platform/render_components.hpp"
 #include "platform/world.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "board/level_offer.hpp"
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/object_ref.hpp"
 
 namespace hm {
@@ -11,7 +11,7 @@ class TextLabel;
 
 // The remaining module budget while the player edits: the score a solution would earn now.
 class LevelUnits : public Behaviour, public LevelOfferView {
-public:
+  public:
     ComponentRef<TextLabel> text1;
     ObjectRef unitsText;
     int LUnits = 0;
@@ -23,7 +23,7 @@ public:
     void Check();
     void takeOffer(const LevelOffer& offer) override { LUnits = offer.LUnits; }
 
-private:
+  private:
     void show(int v);
 };
 

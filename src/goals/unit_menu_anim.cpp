@@ -1,8 +1,8 @@
 #include "goals/unit_menu_anim.hpp"
 
-#include "goals/play_menu.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "goals/play_menu.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

@@ -1,7 +1,7 @@
 #include "modules/flag.hpp"
-#include "board/cell_state.hpp"
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "platform/world.hpp"
 
 namespace hm {

@@ -9,7 +9,7 @@ namespace hm {
 // A module's order record: its order number and phase mode, and the order digit it shows on
 // the cell beneath it.
 class Flag : public Behaviour {
-public:
+  public:
     bool selected = false;
     int counter = 0;
     int grid = board::kGridMask;
@@ -29,7 +29,7 @@ public:
     void SelectFlag() { selected = true; }
     void DeselectFlag() { selected = false; }
 
-private:
+  private:
     GameObject* cellUnder();
 };
 

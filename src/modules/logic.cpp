@@ -32,9 +32,13 @@ const MessageTable* Logic::messages() const {
     return &table;
 }
 
-void Logic::start() { setLabel(""); }
+void Logic::start() {
+    setLabel("");
+}
 
-bool Logic::anyUnit() const { return scene().findWithTag(board::kTagUnit) != nullptr; }
+bool Logic::anyUnit() const {
+    return scene().findWithTag(board::kTagUnit) != nullptr;
+}
 
 void Logic::setEditing(bool on) {
     for (auto& b : editing)
@@ -45,7 +49,9 @@ void Logic::setLabel(const std::string& t) {
     if (text) text->text = t;
 }
 
-void Logic::showStepNumber() { setLabel(std::to_string(step + 1)); }
+void Logic::showStepNumber() {
+    setLabel(std::to_string(step + 1));
+}
 
 void Logic::showIndicators(int modeShown, int phaseShown) {
     if (modeShown) {
@@ -81,7 +87,8 @@ void Logic::Init() {
             const int c = flag ? flag->counter : 0;
             // Editing keeps the numbers 1 to N; anything else is left out rather than run twice
             // or out of turn.
-            if (c < 1 || c > static_cast<int>(n) || !slots[static_cast<std::size_t>(c - 1)].isNull()) {
+            if (c < 1 || c > static_cast<int>(n) ||
+                !slots[static_cast<std::size_t>(c - 1)].isNull()) {
                 debugLog("run: module '" + u->name() + "' with order number " + std::to_string(c) +
                          " is not part of the order 1.." + std::to_string(n) + "; it will not act");
                 continue;
@@ -299,8 +306,10 @@ void Logic::NextStep2() {
     if (auto* flag = unit ? unit->get<Flag>() : nullptr) pMode = flag->pMode;
     showIndicators(pMode, p);
     if (s == 1) {
-        if (unit) scene().send(*unit, "Activate");
-        else finish = true;
+        if (unit)
+            scene().send(*unit, "Activate");
+        else
+            finish = true;
         advance();
     }
     s = s == 0 ? 1 : 0;

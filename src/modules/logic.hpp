@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/object_ref.hpp"
 
 namespace hm {
@@ -16,7 +16,7 @@ class TextLabel;
 // alternating phases (play, fast play, single step), lets generators, collectors and combiners
 // react after every activation, and resets the board to the player's arrangement on stop.
 class Logic : public Behaviour {
-public:
+  public:
     std::vector<ObjectRef> sortedUnits;
     ObjectRef orderDigits;
     ObjectRef playActive, playSpeedActive, playSpeedActive1, playSpeedActive2, playStepActive,
@@ -57,7 +57,7 @@ public:
     // Runs the board reset now (normally the per-frame driver does it once nothing moves).
     void Reset();
 
-private:
+  private:
     bool anyUnit() const;
     // What the three run commands share: nothing happens without modules; editing goes off and
     // the command's button lights; at the end the order is built and the button sounds.

@@ -1,9 +1,9 @@
 #include "modules/module.hpp"
-#include "board/cell_state.hpp"
 
 #include <cmath>
 
 #include "board/board_names.hpp"
+#include "board/cell_state.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
 #include "modules/flag.hpp"
@@ -42,7 +42,9 @@ void Module::start() {
     scene().send(gameObject(), "PM", pMode);
 }
 
-GameObject* Module::object(ObjectRef r) const { return scene().get(r); }
+GameObject* Module::object(ObjectRef r) const {
+    return scene().get(r);
+}
 
 Vec3 Module::worldOf(ObjectRef r) const {
     GameObject* o = object(r);
@@ -57,9 +59,13 @@ GameObject* Module::unitAt(Vec3 p) {
     return objectAt(world(), p.xy(), unitLayer, &markerPoint);
 }
 
-void Module::setStartAnim(ObjectRef r, bool on) const { hm::setStartAnim(world(), r, on); }
+void Module::setStartAnim(ObjectRef r, bool on) const {
+    hm::setStartAnim(world(), r, on);
+}
 
-void Module::sound(const char* request) const { requestSound(world(), request); }
+void Module::sound(const char* request) const {
+    requestSound(world(), request);
+}
 
 void Module::sendFinished() {
     GameObject* cam = object(mainCamera_);
@@ -117,10 +123,17 @@ void Module::completeCommon() {
 
 void Module::resetPhaseFlags() {
     switch (pMode) {
-        case 1: p1 = 1, p2 = 1; break;
-        case 2: p1 = 1, p2 = 0; break;
-        case 3: p1 = 0, p2 = 1; break;
-        default: break;
+        case 1:
+            p1 = 1, p2 = 1;
+            break;
+        case 2:
+            p1 = 1, p2 = 0;
+            break;
+        case 3:
+            p1 = 0, p2 = 1;
+            break;
+        default:
+            break;
     }
 }
 
@@ -225,7 +238,8 @@ void Module::GetCurrent() {
     if (auto* flag = gameObject().get<Flag>()) currentCounter = flag->counter;
     // Round to the nearest degree, halves to even, as the angle read back after a turn may be
     // a hair off its step.
-    const float angle = static_cast<float>(std::nearbyint(normalizeDegrees(gameObject().rotation())));
+    const float angle =
+        static_cast<float>(std::nearbyint(normalizeDegrees(gameObject().rotation())));
     if (isOrientationStep(angle)) currentRotation = angle;
     resetPhaseFlags();
 }
@@ -254,7 +268,9 @@ void Module::SetCurrent() {
     if (deselectsLastOnRestore()) Deselect();
 }
 
-void Module::BlockAnimOn() { setShown(world(), blockAnim, true); }
+void Module::BlockAnimOn() {
+    setShown(world(), blockAnim, true);
+}
 
 void Module::SetPos() {
     snapToCell(world(), gameObject(), grid, snapScale());

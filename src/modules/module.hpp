@@ -17,7 +17,7 @@ class Flag;
 // and the rule that two modules on one cell are an error. A kind fills in what it looks for
 // when activated and how its action runs.
 class Module : public Behaviour {
-public:
+  public:
     int grid = board::kGridMask;
     int unitLayer = board::kUnitMask;
     ObjectRef markerPoint;  // the object hit by the last unit-layer query
@@ -70,7 +70,7 @@ public:
     // The saved orientation steps; anything else leaves a snapshot as it was.
     static bool isOrientationStep(float degrees);
 
-protected:
+  protected:
     // Hooks the kinds fill in.
     virtual void captureMarkers();
     virtual void restoreMarkers();
@@ -110,7 +110,7 @@ protected:
     void completeCommon();
     void resetPhaseFlags();
 
-private:
+  private:
     RunState* run_ = nullptr;
     ObjectRef mainCamera_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/component_ref.hpp"
 #include "platform/behaviour.hpp"
+#include "platform/component_ref.hpp"
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
 

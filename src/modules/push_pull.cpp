@@ -42,7 +42,9 @@ void PushPull::selectMarkers() {
     }
 }
 
-void PushPull::deselectExtra() { showArm(false); }
+void PushPull::deselectExtra() {
+    showArm(false);
+}
 
 void PushPull::activateKind() {
     GameObject* hit = unitAt(worldOf(activeMarker()));

@@ -10,7 +10,7 @@ class LineRenderer;
 // marker2, pull brings what stands at marker2 back to marker1. Its arm reaches out to the
 // object and rides on it while it moves.
 class PushPull : public Module {
-public:
+  public:
     LineRenderer* lineRend = nullptr;
 
     void start() override;
@@ -18,14 +18,14 @@ public:
     // How far short of a marker the arm stops, along the module's own forward axis.
     static constexpr float kArmShort = 0.72f;
 
-protected:
+  protected:
     void selectMarkers() override;
     void deselectExtra() override;
     void activateKind() override;
     void actFrame(float dt) override;
     bool restoresMarkersOnIdle() const override { return true; }
 
-private:
+  private:
     ObjectRef activeMarker() const { return push ? marker1 : marker2; }
     void setArmEnd(ObjectRef marker);
     void showArm(bool on);

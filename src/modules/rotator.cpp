@@ -14,10 +14,11 @@ const MessageTable* Rotator::messages() const {
     // been loaded or reset shows the right sweep before anything is selected. The contract's own
     // handlers run first.
     auto showSense = [](Rotator& r) { r.showSense(); };
-    static const MessageTable table = MessageTable::of<Rotator>(
-        {{"GetCurrent", showSense}, {"SetCurrent", showSense}, {"Switch", showSense},
-         {"Switch2", showSense}},
-        Module::messages());
+    static const MessageTable table = MessageTable::of<Rotator>({{"GetCurrent", showSense},
+                                                                 {"SetCurrent", showSense},
+                                                                 {"Switch", showSense},
+                                                                 {"Switch2", showSense}},
+                                                                Module::messages());
     return &table;
 }
 

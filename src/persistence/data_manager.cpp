@@ -7,9 +7,9 @@
 #include "modules/flag.hpp"
 #include "modules/module.hpp"
 #include "persistence/solution_string.hpp"
-#include "platform/repeat_summary.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
+#include "platform/repeat_summary.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -101,7 +101,8 @@ void DataManager::OpenVersion() {
                          formatStoredFloat(e.y) + "): " + why);
             continue;
         }
-        GameObject& piece = scene().instantiate(**t, {e.x, e.y, 0}, e.isCombiner() ? 0.0f : e.rotation);
+        GameObject& piece =
+            scene().instantiate(**t, {e.x, e.y, 0}, e.isCombiner() ? 0.0f : e.rotation);
         piece.setName(e.kind);
         go = piece.ref();
         if (!e.isCombiner()) {
@@ -121,13 +122,15 @@ void DataManager::OpenVersion() {
     }
     for (const auto& h : repeats.hidden())
         debugLog("solution: skipped " + std::to_string(h.count) + " more entries: " + h.kind);
-    if (GameObject* units = scene().findWithTag(board::kTagLevelUnits)) scene().send(*units, "Check");
+    if (GameObject* units = scene().findWithTag(board::kTagLevelUnits))
+        scene().send(*units, "Check");
 }
 
 void DataManager::DeleteAll() {
     auto units = scene().findAllWithTag(board::kTagUnit);
     auto combiners = scene().findAllWithTag(board::kTagCombiner);
-    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera)) scene().send(*cam, "ActivatePlayMenu");
+    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera))
+        scene().send(*cam, "ActivatePlayMenu");
     units.insert(units.end(), combiners.begin(), combiners.end());
     for (auto* piece : units) {
         scene().send(*piece, "HideOrder");
@@ -136,7 +139,8 @@ void DataManager::DeleteAll() {
         piece->setTag(board::kTagTrash);
         scene().destroy(*piece);
     }
-    if (GameObject* counter = scene().findWithTag(board::kTagLevelUnits)) scene().send(*counter, "Check");
+    if (GameObject* counter = scene().findWithTag(board::kTagLevelUnits))
+        scene().send(*counter, "Check");
 }
 
 void DataManager::Save(int openVersion) {
@@ -161,7 +165,8 @@ void DataManager::CopyPaste() {
         }
         return;
     }
-    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera)) scene().send(*cam, "ActivatePlayMenu");
+    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera))
+        scene().send(*cam, "ActivatePlayMenu");
     DeleteAll();
     strToLoad = copyBuffer;
     copyBuffer.clear();
@@ -179,8 +184,14 @@ void DataManager::faces(bool a, bool b, bool c) {
     setShown(world(), OpenCGreen, c);
 }
 
-void DataManager::ShowA() { faces(true, false, false); }
-void DataManager::ShowB() { faces(false, true, false); }
-void DataManager::ShowC() { faces(false, false, true); }
+void DataManager::ShowA() {
+    faces(true, false, false);
+}
+void DataManager::ShowB() {
+    faces(false, true, false);
+}
+void DataManager::ShowC() {
+    faces(false, false, true);
+}
 
 }  // namespace hm

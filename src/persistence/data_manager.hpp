@@ -6,9 +6,8 @@
 
 #include "board/board_names.hpp"
 #include "persistence/level_record.hpp"
-#include "platform/game_config.hpp"
-
 #include "platform/behaviour.hpp"
+#include "platform/game_config.hpp"
 #include "platform/object_ref.hpp"
 #include "platform/scene.hpp"
 
@@ -17,7 +16,7 @@ namespace hm {
 // The game's one data-keeping object: the three versions of the level on the board, copy and
 // paste, clearing the board, and rebuilding an arrangement from its solution string.
 class DataManager : public Behaviour {
-public:
+  public:
     std::string strA, strB, strC;
     std::string strToLoad;
     int currentVersion = 1;
@@ -92,7 +91,7 @@ public:
     static int& currentLevel(World& world);
     static int& lastScore(World& world);
 
-private:
+  private:
     const TemplateRef* templateFor(const std::string& kind) const;
     std::string& slot(int version);
     void markUsed(GameObject& piece);

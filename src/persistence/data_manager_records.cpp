@@ -18,8 +18,12 @@ struct RecordState {
 };
 }  // namespace
 
-int& DataManager::currentLevel(World& world) { return world.state<RecordState>().currentLevel; }
-int& DataManager::lastScore(World& world) { return world.state<RecordState>().lastScore; }
+int& DataManager::currentLevel(World& world) {
+    return world.state<RecordState>().currentLevel;
+}
+int& DataManager::lastScore(World& world) {
+    return world.state<RecordState>().lastScore;
+}
 
 void DataManager::start() {
     if (SettingsStore* store = world().settings()) ensureFirstStartRecords(*store, TotalLevels);
@@ -50,7 +54,8 @@ void DataManager::LoadLevel(int level) {
     if (SettingsStore* store = world().settings())
         record = store->getString(levelRecordKey(level), builtInRecord(level));
     const ParsedRecord parsed = parseLevelRecord(record);
-    if (!parsed.clean) debugLog("LoadLevel: level " + std::to_string(level) + " record: " + parsed.problem);
+    if (!parsed.clean)
+        debugLog("LoadLevel: level " + std::to_string(level) + " record: " + parsed.problem);
     const auto slots = versionSlots(parsed.record);
     strA = slots[0];
     strB = slots[1];
@@ -66,13 +71,16 @@ void DataManager::SaveLevel(int pts) {
     SettingsStore* store = world().settings();
     if (!store || level < 1 || level > TotalLevels) return;
     if (!saveLevelRecord(*store, level, {strA, strB, strC}, currentVersion, pts, integrityKey))
-        debugLog("SaveLevel: level " + std::to_string(level) + " could not be written to the store");
-    const ParsedRecord now = parseLevelRecord(store->getString(levelRecordKey(level), kEmptyRecord));
+        debugLog("SaveLevel: level " + std::to_string(level) +
+                 " could not be written to the store");
+    const ParsedRecord now =
+        parseLevelRecord(store->getString(levelRecordKey(level), kEmptyRecord));
     maxPts = now.record.best;
     ptsA = now.record.scores[0];
     ptsB = now.record.scores[1];
     ptsC = now.record.scores[2];
-    if (GameObject* self = scene().findWithTag(board::kTagDataManager)) scene().send(*self, "CloudUpload");
+    if (GameObject* self = scene().findWithTag(board::kTagDataManager))
+        scene().send(*self, "CloudUpload");
 }
 
 }  // namespace hm

@@ -14,7 +14,8 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     std::size_t start = 0;
     while (true) {
         const std::size_t at = text.find(sep, start);
-        out.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        out.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }
@@ -58,7 +59,8 @@ ParsedSolution parseSolutionString(std::string_view text) {
     if (text.size() > kMaxInputBytes) {
         out.tooLarge = true;
         out.skipped = 1;
-        out.problems.push_back("the solution string is larger than " + inputLimitText() + "; nothing was read");
+        out.problems.push_back("the solution string is larger than " + inputLimitText() +
+                               "; nothing was read");
         return out;
     }
     RepeatSummary repeats;
@@ -69,10 +71,9 @@ ParsedSolution parseSolutionString(std::string_view text) {
         auto skip = [&](const std::string& why) {
             ++out.skipped;
             // Counts vary ("found 3", "found 4"); the kind of fault is what comes before them.
-            if (!repeats.show(why.substr(0, why.find(", found"))))
-                return;
-            out.problems.push_back("entry " + std::to_string(index) + " (\"" + std::string(entry.substr(0, 60)) +
-                                   "\"): " + why);
+            if (!repeats.show(why.substr(0, why.find(", found")))) return;
+            out.problems.push_back("entry " + std::to_string(index) + " (\"" +
+                                   std::string(entry.substr(0, 60)) + "\"): " + why);
         };
         SolutionEntry e;
         e.kind = std::string(fields[0]);

@@ -29,8 +29,9 @@ struct ParsedSolution {
 
 bool isModuleKind(std::string_view name);
 
-// Reads what can be read (from a text of at most kMaxInputBytes): an entry with too few fields, a field that is not a number or a kind
-// that is unknown is skipped and counted; the rest are kept in order. Never throws.
+// Reads what can be read (from a text of at most kMaxInputBytes): an entry with too few fields, a
+// field that is not a number or a kind that is unknown is skipped and counted; the rest are kept in
+// order. Never throws.
 ParsedSolution parseSolutionString(std::string_view text);
 
 // Numbers as solution strings and records store them: integers in plain decimal; floats in the

@@ -16,7 +16,9 @@ void Animator::awake() {
     if (controller && !controller->states.empty()) enter(controller->entry);
 }
 
-void Animator::update() { evaluate(world().time().deltaTime()); }
+void Animator::update() {
+    evaluate(world().time().deltaTime());
+}
 
 void Animator::enter(int state) {
     state_ = state;
@@ -28,7 +30,8 @@ void Animator::evaluate(float dt) {
     if (!controller || controller->states.empty()) return;
     // A controller given after the object was created starts at its entry state.
     if (state_ < 0) enter(controller->entry);
-    const bool still = state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
+    const bool still =
+        state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
     if (still && !paramsChanged_) return;  // a resting pose costs nothing per frame
     paramsChanged_ = false;
     for (const auto& t : controller->transitions) {
@@ -49,7 +52,8 @@ void Animator::evaluate(float dt) {
             if (!scene().get(self)) return;
         }
     }
-    if (s.duration > 0 && clock_ >= s.duration) clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
+    if (s.duration > 0 && clock_ >= s.duration)
+        clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
     applyPose();
 }
 
@@ -124,7 +128,8 @@ int Animator::quietFrames(float dt, int limit) const {
         clock += dt;
         for (const auto& e : s.events)
             if (before < e.first && clock >= e.first) return k;
-        if (s.duration > 0 && clock >= s.duration) clock = s.loop ? std::fmod(clock, s.duration) : s.duration;
+        if (s.duration > 0 && clock >= s.duration)
+            clock = s.loop ? std::fmod(clock, s.duration) : s.duration;
     }
     return limit;
 }
@@ -133,7 +138,8 @@ void Animator::quietStep(float dt) {
     if (isResting()) return;
     const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
     clock_ += dt;
-    if (s.duration > 0 && clock_ >= s.duration) clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
+    if (s.duration > 0 && clock_ >= s.duration)
+        clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
 }
 
 void Animator::endQuiet() {

@@ -45,7 +45,7 @@ struct AnimController {
 // Bool and int parameters driving a small state machine; the pose it computes moves, scales
 // and fades the object and everything drawn beneath it.
 class Animator : public Behaviour {
-public:
+  public:
     std::shared_ptr<const AnimController> controller;
 
     void setBool(const std::string& name, bool v) { setInt(name, v ? 1 : 0); }
@@ -69,7 +69,7 @@ public:
     void quietStep(float dt) override;
     void endQuiet() override;
 
-private:
+  private:
     void enter(int state);
     void applyPose();
     void collectFadeSlots(GameObject& g);

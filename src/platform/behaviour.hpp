@@ -12,7 +12,7 @@ namespace hm {
 // Game logic attached to an object. The scene calls the lifecycle hooks; other objects reach a
 // behaviour only through named messages, which run whether the behaviour is enabled or not.
 class Behaviour : public Component {
-public:
+  public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
@@ -38,14 +38,14 @@ public:
     bool receive(NameId message, const Arg& arg);
     bool answers(NameId message) const;
 
-protected:
+  protected:
     void onEnabledChanged() override;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
 
-    bool updates_ = true;     // overrides update(): add<T>() knows, see GameObject
+    bool updates_ = true;         // overrides update(): add<T>() knows, see GameObject
     std::uint32_t sequence_ = 0;  // position among its object's components
     bool awoken_ = false;
     bool started_ = false;

@@ -8,7 +8,7 @@ class World;
 
 // Anything attached to a game object. The object owns its components.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
@@ -23,11 +23,11 @@ public:
     virtual float* opacitySlot() { return nullptr; }
     void setEnabled(bool on);
 
-protected:
+  protected:
     // Called when enabled() changes, after the flag is updated.
     virtual void onEnabledChanged() {}
 
-private:
+  private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;

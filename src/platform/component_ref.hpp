@@ -14,7 +14,7 @@ namespace hm {
 // exactly while the handle resolves.
 template <class T>
 class ComponentRef {
-public:
+  public:
     ComponentRef() = default;
     ComponentRef(T* component) {  // NOLINT: reads like the pointer it replaces
         if (!component) return;
@@ -32,7 +32,7 @@ public:
     ObjectRef object() const { return object_; }
     void reset() { *this = ComponentRef(); }
 
-private:
+  private:
     const Scene* scene_ = nullptr;
     ObjectRef object_;
     T* component_ = nullptr;

@@ -19,7 +19,7 @@ class TriggerArea;
 // A node of the scene: name, tag, physics layer, active flag, a 2D transform (positions keep a
 // z value) and components. Owned by the Scene; everything else holds an ObjectRef.
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -104,7 +104,7 @@ public:
     const std::vector<Component*>& components() const { return componentList_; }
     const std::vector<TriggerArea*>& triggerAreas() const { return areas_; }
 
-private:
+  private:
     friend class Scene;
     GameObject(Scene& scene, ObjectRef ref, std::uint64_t serial, std::string name);
 

@@ -8,7 +8,7 @@ class World;
 // through Host::step, so that every back end reads input, runs the frame order and clears
 // input edges the same way.
 class Host {
-public:
+  public:
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
     explicit Host(World& world) : world_(&world) {}
@@ -23,13 +23,13 @@ public:
     // once the host has closed (the window was closed).
     bool step();
 
-protected:
+  protected:
     // Writes this frame's input; false when the host is closing.
     virtual bool readInput() = 0;
     // After the frame order, before edges are cleared: draw, show, keep time.
     virtual void endFrame() {}
 
-private:
+  private:
     World* world_;
 };
 

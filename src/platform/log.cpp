@@ -30,8 +30,12 @@ void log(LogLevel level, std::string_view message) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-LogSink setLogSink(LogSink s) { return std::exchange(sink(), std::move(s)); }
+LogSink setLogSink(LogSink s) {
+    return std::exchange(sink(), std::move(s));
+}
 
-LogLevel setLogLevel(LogLevel level) { return lowest().exchange(level); }
+LogLevel setLogLevel(LogLevel level) {
+    return lowest().exchange(level);
+}
 
 }  // namespace hm

@@ -12,7 +12,9 @@ enum class LogLevel { Debug, Info };
 // The one log. By default it writes info lines to standard error; HEXMACHINA_LOG=debug in the
 // environment, or setLogLevel, lets debug lines through too. Tests install a sink to capture it.
 void log(LogLevel level, std::string_view message);
-inline void debugLog(std::string_view message) { log(LogLevel::Info, message); }
+inline void debugLog(std::string_view message) {
+    log(LogLevel::Info, message);
+}
 
 using LogSink = std::function<void(std::string_view)>;
 // Installs a sink and returns the previous one; an empty sink restores standard error.

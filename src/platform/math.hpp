@@ -23,15 +23,29 @@ struct Vec3 {
     friend bool operator==(Vec3 a, Vec3 b) = default;
 };
 
-inline Vec3 toVec3(Vec2 v, float z = 0) { return {v.x, v.y, z}; }
-inline float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-inline float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-inline float distance(Vec2 a, Vec2 b) { return length(a - b); }
-inline float distance(Vec3 a, Vec3 b) { return length(a - b); }
-inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline Vec3 toVec3(Vec2 v, float z = 0) {
+    return {v.x, v.y, z};
+}
+inline float length(Vec2 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+inline float length(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+inline float distance(Vec2 a, Vec2 b) {
+    return length(a - b);
+}
+inline float distance(Vec3 a, Vec3 b) {
+    return length(a - b);
+}
+inline float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float radians(float degrees) { return degrees * (kPi / 180.0f); }
+inline float radians(float degrees) {
+    return degrees * (kPi / 180.0f);
+}
 
 // Rotates v counter-clockwise by the given angle in degrees.
 inline Vec2 rotate(Vec2 v, float degrees) {

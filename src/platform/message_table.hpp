@@ -27,7 +27,7 @@ class Behaviour;
 //         return &table;
 //     }
 class MessageTable {
-public:
+  public:
     using Handler = std::function<void(Behaviour&, const Arg&)>;
     struct Entry {
         NameId id;
@@ -39,20 +39,19 @@ public:
     template <class B>
     struct Row {
         template <class C, class... A>
-            requires std::is_base_of_v<C, B>
-        Row(std::string_view name, void (C::*fn)(A...)) : id(internName(name)), fn(bind(fn)) {
+        requires std::is_base_of_v<C, B> Row(std::string_view name, void (C::*fn)(A...))
+            : id(internName(name)), fn(bind(fn)) {
             static_assert(sizeof...(A) <= 1, "a message carries at most one argument");
         }
         template <class F>
-            requires std::invocable<F, B&>
-        Row(std::string_view name, F f)
+        requires std::invocable<F, B&> Row(std::string_view name, F f)
             : id(internName(name)),
               fn([f = std::move(f)](Behaviour& self, const Arg&) { f(static_cast<B&>(self)); }) {}
 
         NameId id;
         Handler fn;
 
-    private:
+      private:
         template <class C, class... A>
         static Handler bind(void (C::*fn)(A...)) {
             return [fn](Behaviour& self, const Arg& arg) {
@@ -87,16 +86,23 @@ public:
 
     template <class T>
     static T convert(const Arg& arg) {
-        if constexpr (std::is_same_v<T, int>) return argInt(arg);
-        else if constexpr (std::is_same_v<T, float>) return argFloat(arg);
-        else if constexpr (std::is_same_v<T, bool>) return argInt(arg) != 0;
-        else if constexpr (std::is_same_v<T, std::string>) return argText(arg);
-        else if constexpr (std::is_same_v<T, SidePattern>) return argPattern(arg);
-        else if constexpr (std::is_same_v<T, ObjectRef>) return argRef(arg);
-        else static_assert(sizeof(T) == 0, "unsupported message argument type");
+        if constexpr (std::is_same_v<T, int>)
+            return argInt(arg);
+        else if constexpr (std::is_same_v<T, float>)
+            return argFloat(arg);
+        else if constexpr (std::is_same_v<T, bool>)
+            return argInt(arg) != 0;
+        else if constexpr (std::is_same_v<T, std::string>)
+            return argText(arg);
+        else if constexpr (std::is_same_v<T, SidePattern>)
+            return argPattern(arg);
+        else if constexpr (std::is_same_v<T, ObjectRef>)
+            return argRef(arg);
+        else
+            static_assert(sizeof(T) == 0, "unsupported message argument type");
     }
 
-private:
+  private:
     const MessageTable* base_;
     std::vector<Entry> entries_;
 };

@@ -9,7 +9,7 @@ namespace hm {
 
 // Records the named messages sent in a scene while it lives, in the order sent.
 class MessageTap {
-public:
+  public:
     explicit MessageTap(Scene& scene) : scene_(&scene) {
         id_ = scene.addTap([this](const SentMessage& m) { sent_.push_back(m); });
     }
@@ -27,7 +27,7 @@ public:
         return out;
     }
 
-private:
+  private:
     Scene* scene_;
     int id_ = 0;
     std::vector<SentMessage> sent_;

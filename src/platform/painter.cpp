@@ -433,8 +433,9 @@ void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
     const GameObject& obj = *item.object;
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(item.component)) {
         PixelFrame frame = pixelFrame(obj, camera);
-        canvas.note({DrawNote::Kind::Sprite, obj.name(), sprite->sprite, sprite->layer, sprite->order,
-                     frame.origin, sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity))});
+        canvas.note({DrawNote::Kind::Sprite, obj.name(), sprite->sprite, sprite->layer,
+                     sprite->order, frame.origin,
+                     sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity))});
         if (sprite->flipX) frame.ex = frame.ex * -1.0f;
         paintSprite(canvas, sprite->sprite, sprite->size, frame,
                     sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity)));

@@ -28,7 +28,9 @@ void TriggerArea::onEnabledChanged() {
     if (physics_) physics_->markDirty(*this);
 }
 
-PhysicsWorld::PhysicsWorld() { std::fill(std::begin(collide_), std::end(collide_), ~0u); }
+PhysicsWorld::PhysicsWorld() {
+    std::fill(std::begin(collide_), std::end(collide_), ~0u);
+}
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
@@ -107,9 +109,9 @@ void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
             auto& cell = grid_[key(x, y)];
-            auto it = std::lower_bound(cell.begin(), cell.end(), &a, [](TriggerArea* p, TriggerArea* q) {
-                return p->serial_ < q->serial_;
-            });
+            auto it = std::lower_bound(
+                cell.begin(), cell.end(), &a,
+                [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
             cell.insert(it, &a);
         }
 }
@@ -137,7 +139,9 @@ void PhysicsWorld::flush() {
         // Most moves stay within the grid cells the area already covers: nothing to re-file.
         if (was && a->participating_) {
             const Cells c = cellsOf(*a);
-            if (c.minX == a->minX_ && c.minY == a->minY_ && c.maxX == a->maxX_ && c.maxY == a->maxY_) continue;
+            if (c.minX == a->minX_ && c.minY == a->minY_ && c.maxX == a->maxX_ &&
+                c.maxY == a->maxY_)
+                continue;
         }
         if (was) removeFromGrid(*a);
         if (a->participating_) insertIntoGrid(*a);
@@ -216,8 +220,8 @@ bool PhysicsWorld::overlaps(const TriggerArea& a, const TriggerArea& b) {
 
 TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
     flush();
-    auto it = grid_.find(key(static_cast<int>(std::floor(p.x / kCell)),
-                             static_cast<int>(std::floor(p.y / kCell))));
+    auto it = grid_.find(
+        key(static_cast<int>(std::floor(p.x / kCell)), static_cast<int>(std::floor(p.y / kCell))));
     if (it == grid_.end()) return nullptr;
     for (auto* a : it->second) {  // sorted by creation
         if (!((mask >> a->gameObject().layer()) & 1u)) continue;
@@ -287,11 +291,14 @@ std::vector<std::pair<TriggerArea*, TriggerArea*>> PhysicsWorld::step() {
             }
         }
         for (auto* b : now) {
-            if (std::find(a->contacts_.begin(), a->contacts_.end(), b) != a->contacts_.end()) continue;
+            if (std::find(a->contacts_.begin(), a->contacts_.end(), b) != a->contacts_.end())
+                continue;
             a->contacts_.push_back(b);
             b->contacts_.push_back(a);
-            if (a->serial_ < b->serial_) began.emplace_back(a, b);
-            else began.emplace_back(b, a);
+            if (a->serial_ < b->serial_)
+                began.emplace_back(a, b);
+            else
+                began.emplace_back(b, a);
         }
     }
     return began;

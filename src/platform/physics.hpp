@@ -15,7 +15,7 @@ class PhysicsWorld;
 // clockwise points) in the object's frame. Found by queries and raising overlap-begin events
 // while it is enabled and its object active.
 class TriggerArea : public Component {
-public:
+  public:
     enum class Shape { Circle, Polygon };
     Shape shape = Shape::Circle;
     float radius = 0.5f;
@@ -33,10 +33,10 @@ public:
     void setCircle(float r, Vec2 off = {});
     void setPolygon(std::vector<Vec2> pts);
 
-protected:
+  protected:
     void onEnabledChanged() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsWorld* physics_ = nullptr;
     std::uint32_t serial_ = 0;
@@ -53,7 +53,7 @@ private:
 // Trigger physics with a uniform grid, so queries and overlap tracking cost what is near them,
 // not what is in the scene.
 class PhysicsWorld {
-public:
+  public:
     PhysicsWorld();
 
     void add(TriggerArea& area);
@@ -78,7 +78,7 @@ public:
     // Nothing moved or switched since the last step.
     bool settled() const { return dirty_.empty(); }
 
-private:
+  private:
     void flush();
     void refreshGeometry(TriggerArea& a);
     struct Cells {

@@ -6,7 +6,7 @@
 namespace hm {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint32_t seed = 12345) : engine_(seed) {}
     void seed(std::uint32_t s) { engine_.seed(s); }
     // A whole number in [min, maxExclusive); min when the range is empty.
@@ -15,7 +15,7 @@ public:
         return std::uniform_int_distribution<int>(min, maxExclusive - 1)(engine_);
     }
 
-private:
+  private:
     std::mt19937 engine_;
 };
 

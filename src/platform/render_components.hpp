@@ -9,14 +9,14 @@
 namespace hm {
 
 // Draw layers, back to front. Unknown names draw with "Default".
-inline constexpr std::array<const char*, 6> kDrawLayers = {"Background", "Default", "Board",
+inline constexpr std::array<const char*, 6> kDrawLayers = {"Background",  "Default",  "Board",
                                                            "ModuleLayer", "TopLayer", "UI"};
 int drawLayerIndex(const std::string& name);
 
 // A named procedural drawing ("hexagon", "circle", "arrow", ...) of a given size in the
 // object's frame. enabled() is shown/hidden.
 class SpriteRenderer : public Component {
-public:
+  public:
     std::string sprite = "hexagon";
     Color color{};
     Vec2 size{1, 1};
@@ -29,7 +29,7 @@ public:
 
 // A two-point line in the object's own frame.
 class LineRenderer : public Component {
-public:
+  public:
     std::array<Vec3, 2> points{};
     float width = 0.1f;
     Color color{};
@@ -42,7 +42,7 @@ public:
 
 // A text label; the text may carry <color=#RRGGBB> / <color=#RRGGBBAA> tags.
 class TextLabel : public Component {
-public:
+  public:
     std::string text;
     float height = 0.5f;  // world units per line
     Color color{};

@@ -9,7 +9,7 @@ namespace hm {
 
 // Loads the templates that the game asks for by path, such as "Levels/Level-12".
 class Resources {
-public:
+  public:
     virtual ~Resources() = default;
     // The template, or a one-line reason naming the file, line and problem.
     virtual Expected<Template> loadLevel(const std::string& path) = 0;

@@ -9,8 +9,12 @@
 
 namespace hm {
 
-Scene& Component::scene() const { return owner_->scene(); }
-World& Component::world() const { return owner_->scene().world(); }
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+World& Component::world() const {
+    return owner_->scene().world();
+}
 
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
@@ -28,9 +32,13 @@ bool Behaviour::answers(NameId message) const {
     return table && table->answers(message);
 }
 
-void Behaviour::onEnabledChanged() { scene().behaviourEnabledChanged(*this); }
+void Behaviour::onEnabledChanged() {
+    scene().behaviourEnabledChanged(*this);
+}
 
-Scene::Scene(World& world) : world_(&world) { slots_.emplace_back(); }
+Scene::Scene(World& world) : world_(&world) {
+    slots_.emplace_back();
+}
 
 Scene::~Scene() {
     // Tear down without callbacks into game code: the world is going away.
@@ -58,8 +66,8 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         slots_.emplace_back();
     }
     Slot& slot = slots_[index];
-    slot.obj.reset(new GameObject(*this, ObjectRef{index, slot.generation}, nextSerial_++,
-                                  std::move(name)));
+    slot.obj.reset(
+        new GameObject(*this, ObjectRef{index, slot.generation}, nextSerial_++, std::move(name)));
     GameObject* obj = slot.obj.get();
     order_.push_back(obj);
     if (parent) {
@@ -241,8 +249,8 @@ std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
 std::size_t Scene::countWithTag(std::string_view tag) const {
     auto it = byTag_.find(internName(tag));
     if (it == byTag_.end()) return 0;
-    return static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                                  [](GameObject* o) { return o->activeInHierarchy_; }));
+    return static_cast<std::size_t>(std::count_if(
+        it->second.begin(), it->second.end(), [](GameObject* o) { return o->activeInHierarchy_; }));
 }
 
 GameObject* Scene::find(std::string_view name) const {
@@ -275,13 +283,14 @@ void Scene::noteUnanswered(NameId message) {
     // Sending a name nobody answers is allowed (the game relies on it), but a misspelt name would
     // otherwise fail without a trace.
     if (unanswered_.insert(message).second)
-        log(LogLevel::Debug, "message \"" + nameOf(message) + "\" was sent and nothing answered it");
+        log(LogLevel::Debug,
+            "message \"" + nameOf(message) + "\" was sent and nothing answered it");
 }
 
-void Scene::tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
-                    bool answered) {
-    const SentMessage m{kind, target.ref(), target.name(), target.tag(), nameOf(message), arg, answered,
-                        world_->frameCount()};
+void Scene::tapSend(SentMessage::Kind kind, const GameObject& target, NameId message,
+                    const Arg& arg, bool answered) {
+    const SentMessage m{kind, target.ref(), target.name(),       target.tag(), nameOf(message),
+                        arg,  answered,     world_->frameCount()};
     // Copy: a tap may remove itself (or another) while it looks.
     const auto taps = taps_;
     for (const auto& [id, fn] : taps) fn(m);
@@ -354,7 +363,6 @@ std::vector<std::string> Scene::unansweredNames() const {
     return out;
 }
 
-
 void Scene::runStarts() {
     if (building_ == 0 && !pendingLive_.empty()) {
         // Objects created outside a template build begin their lifecycle here.
@@ -376,7 +384,8 @@ void Scene::runStarts() {
 }
 
 int Scene::quietFrames(float dt, int limit) const {
-    if (!startQueue_.empty() || !pendingLive_.empty() || !toRemove_.empty() || !lateUpdaters_.empty())
+    if (!startQueue_.empty() || !pendingLive_.empty() || !toRemove_.empty() ||
+        !lateUpdaters_.empty())
         return 0;
     if (!world_->physics().settled()) return 0;
     int n = limit;

@@ -40,7 +40,7 @@ using TemplateRef = std::shared_ptr<const Template>;
 
 // Owns every object. Creation, search, named messages and end-of-frame removal live here.
 class Scene {
-public:
+  public:
     explicit Scene(World& world);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -109,7 +109,7 @@ public:
     // Every live object in creation order (renderers walk this).
     const std::vector<GameObject*>& objects() const { return order_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Behaviour;
@@ -135,7 +135,7 @@ private:
     World* world_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<GameObject*> order_;       // creation order
+    std::vector<GameObject*> order_;  // creation order
     // Behaviours that override update(), by object creation order then component order.
     std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> lateUpdaters_;  // joined while the update loop ran

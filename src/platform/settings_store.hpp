@@ -10,7 +10,7 @@ namespace hm {
 // everything written since the last save at once: after a crash every key holds either its old
 // or its new value.
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     virtual bool hasKey(std::string_view key) const = 0;

@@ -399,14 +399,15 @@ SqliteSettingsStore::~SqliteSettingsStore() = default;
 Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::open(std::filesystem::path file,
                                                                          Access access) {
     try {
-        return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(std::move(file), access));
+        return std::unique_ptr<SqliteSettingsStore>(
+            new SqliteSettingsStore(std::move(file), access));
     } catch (const std::runtime_error& e) {
         return Failure{e.what()};
     }
 }
 
-Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::openProfile(const std::string& dir,
-                                                                                Access access) {
+Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::openProfile(
+    const std::string& dir, Access access) {
     std::filesystem::path folder = dir;
     if (folder.empty()) {
         Expected<std::filesystem::path> profile = defaultProfileDir();
@@ -420,7 +421,9 @@ Expected<std::unique_ptr<SqliteSettingsStore>> SqliteSettingsStore::openProfile(
     if (access == Access::ReadWrite) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        if (error) return Failure{"cannot create the profile folder " + folder.string() + ": " + error.message()};
+        if (error)
+            return Failure{"cannot create the profile folder " + folder.string() + ": " +
+                           error.message()};
     }
     return open(folder / kFileName, access);
 }

@@ -41,8 +41,8 @@ class SqliteSettingsStore final : public SettingsStore {
                                                                Access access = Access::ReadWrite);
     // The player's store: kFileName in `dir`, or in defaultProfileDir() when `dir` is empty;
     // the folder is created when missing (for writing only).
-    static Expected<std::unique_ptr<SqliteSettingsStore>> openProfile(const std::string& dir,
-                                                                      Access access = Access::ReadWrite);
+    static Expected<std::unique_ptr<SqliteSettingsStore>> openProfile(
+        const std::string& dir, Access access = Access::ReadWrite);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;

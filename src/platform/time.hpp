@@ -4,7 +4,7 @@ namespace hm {
 
 // Frame time. Game code reads deltaTime(), which the global time scale already multiplies.
 class Time {
-public:
+  public:
     float deltaTime() const { return frame_ * scale_; }
     float unscaledDeltaTime() const { return frame_; }
     float timeScale() const { return scale_; }
@@ -18,7 +18,7 @@ public:
         ++frames_;
     }
 
-private:
+  private:
     float frame_ = 1.0f / 60.0f;
     float scale_ = 1.0f;
     double time_ = 0;

@@ -7,7 +7,9 @@ namespace hm {
 
 World::World() : scene_(std::make_unique<Scene>(*this)) {}
 
-World::~World() { scene_.reset(); }
+World::~World() {
+    scene_.reset();
+}
 
 void World::step(float frameSeconds) {
     time_.beginFrame(frameSeconds);

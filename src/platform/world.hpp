@@ -23,7 +23,7 @@ class GameServices;
 // One game world: its scene, physics, clock, input and camera, and whatever the game keeps as
 // one value for the whole game (state<T>()). Tests create many worlds side by side.
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -56,7 +56,8 @@ public:
     template <class T>
     T& state() {
         auto& slot = states_[std::type_index(typeid(T))];
-        if (!slot) slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        if (!slot)
+            slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
         return *static_cast<T*>(slot.get());
     }
 
@@ -69,7 +70,7 @@ public:
     // (often 0). Only for hosts without a picture or input to keep up with.
     int fastForward(float frameSeconds, int maxFrames);
 
-private:
+  private:
     PhysicsWorld physics_;
     Time time_;
     Input input_;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "board/board_names.hpp"
-#include "editing/buttons.hpp"
-#include "modules/logic.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "editing/buttons.hpp"
+#include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
 #include "platform/world.hpp"
 
@@ -117,6 +117,5 @@ void Cam::go2() {
     if (world().camera().position.y != kLevelSelectY)
         if (GameObject* menu = scene().findWithTag(kTagLevelsMenu)) scene().destroy(*menu);
 }
-
 
 }  // namespace hm

@@ -208,24 +208,24 @@ void addHelpTips(Cam& cam) {
                    {"hexagonFrame", palette::kPushPull, {1.3f, 1.3f}, {2.2f, 0}}});
     cam.SpeedPlayTip =
         tipWindow("Speed", palette::kSelection,
-                  {"The fast button runs the machine faster;", "press it again to change the speed.",
-                   "Step lets one module act at a time."},
+                  {"The fast button runs the machine faster;",
+                   "press it again to change the speed.", "Step lets one module act at a time."},
                   {{"fastForward", kRun, {0.7f, 0.75f}, {-1.0f, 0}, -90},
                    {"stepForward", kRun, {0.65f, 0.7f}, {1.0f, 0}, -90}});
-    cam.UnitBTip =
-        tipWindow("Blocks", kAccent,
-                  {"Each block carries pieces on some sides.", "A collector takes only its own pattern:",
-                   "turn the blocks to match before delivery."},
-                  {{"hexagon", kBlockFace, {1.2f, 1.2f}, {-1.2f, 0}},
-                   {"arrow", kDim, {0.5f, 0.4f}, {0.1f, 0}, -90},
-                   {"hexagonFrame", kAccent, {1.4f, 1.4f}, {1.4f, 0}}});
-    cam.Level26Tip =
-        tipWindow("Sorting", palette::kPushPull,
-                  {"Two kinds of block share one line here.", "Give the modules different phase modes",
-                   "so that each phase sends its block its way."},
-                  {{"hexagon", palette::kPushPull, {1.2f, 1.2f}, {0, 0}},
-                   {"arrow", kDim, {0.5f, 0.4f}, {-1.4f, 0}, 90},
-                   {"arrow", kDim, {0.5f, 0.4f}, {1.4f, 0}, -90}});
+    cam.UnitBTip = tipWindow(
+        "Blocks", kAccent,
+        {"Each block carries pieces on some sides.",
+         "A collector takes only its own pattern:", "turn the blocks to match before delivery."},
+        {{"hexagon", kBlockFace, {1.2f, 1.2f}, {-1.2f, 0}},
+         {"arrow", kDim, {0.5f, 0.4f}, {0.1f, 0}, -90},
+         {"hexagonFrame", kAccent, {1.4f, 1.4f}, {1.4f, 0}}});
+    cam.Level26Tip = tipWindow(
+        "Sorting", palette::kPushPull,
+        {"Two kinds of block share one line here.", "Give the modules different phase modes",
+         "so that each phase sends its block its way."},
+        {{"hexagon", palette::kPushPull, {1.2f, 1.2f}, {0, 0}},
+         {"arrow", kDim, {0.5f, 0.4f}, {-1.4f, 0}, 90},
+         {"arrow", kDim, {0.5f, 0.4f}, {1.4f, 0}, -90}});
 }
 
 }  // namespace hm

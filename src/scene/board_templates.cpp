@@ -41,8 +41,9 @@ TemplateRef makeBlockedCell() {
     return std::make_shared<Template>(Template{
         "Block", [](GameObject& o) {
             o.add<TriggerArea>().setCircle(board::kPieceRadius);
-            styled(sprite(o, "hexagon", palette::kBlocked, {kCellDrawSize, kCellDrawSize}, "Board", 0),
-                   palette::colourBlind::kBlocked);
+            styled(
+                sprite(o, "hexagon", palette::kBlocked, {kCellDrawSize, kCellDrawSize}, "Board", 0),
+                palette::colourBlind::kBlocked);
             GameObject& mark = child(o, "mark");
             sprite(mark, "cross", palette::kBlockedMark, {0.62f, 0.62f}, "Board", 1);
             o.add<BlockedCell>().blockAnim = errorHighlight(o, kCellDrawSize);

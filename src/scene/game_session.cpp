@@ -1,16 +1,16 @@
 #include "scene/game_session.hpp"
 
 #include "board/board_names.hpp"
-#include "modules/logic.hpp"
 #include "goals/level_units.hpp"
+#include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
+#include "platform/game_config.hpp"
+#include "presentation/cam.hpp"
 #include "presentation/look_switch.hpp"
 #include "presentation/sound_manager.hpp"
-#include "platform/game_config.hpp"
 #include "scene/game_band.hpp"
 #include "scene/level_resources.hpp"
 #include "scene/menu_bands.hpp"
-#include "presentation/cam.hpp"
 #include "scene/standing_objects.hpp"
 
 namespace hm {
@@ -61,7 +61,9 @@ void GameSession::buildStandingObjects() {
     logic_ = &buildMainCamera(sc);
 }
 
-GameObject* GameSession::levelRoot() const { return world_->scene().get(levelRoot_); }
+GameObject* GameSession::levelRoot() const {
+    return world_->scene().get(levelRoot_);
+}
 
 void GameSession::removeBoard() {
     GameObject* old = levelRoot();
@@ -85,7 +87,9 @@ Expected<GameObject*> GameSession::openLevel(int level) {
     return root;
 }
 
-void GameSession::provideLevel(const LevelDescription& level) { resources_->override(level); }
+void GameSession::provideLevel(const LevelDescription& level) {
+    resources_->override(level);
+}
 
 void GameSession::openLevel(const LevelDescription& level, const std::string& arrangement) {
     provideLevel(level);
@@ -97,6 +101,8 @@ void GameSession::openLevel(const LevelDescription& level, const std::string& ar
     data_->OpenVersion();
 }
 
-void GameSession::send(const char* message) { scene().send(logic_->gameObject(), message); }
+void GameSession::send(const char* message) {
+    scene().send(logic_->gameObject(), message);
+}
 
 }  // namespace hm

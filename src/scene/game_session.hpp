@@ -24,7 +24,7 @@ class AudioDevice;
 // manager, the sound manager, the bars, the budget counter and the play panel) and the piece
 // templates. The window, the command line, the tests and the benchmarks all play through it.
 class GameSession {
-public:
+  public:
     static constexpr float kFrame = Host::kFrameSeconds;
 
     // The store, when given, holds the player's records; without one nothing is remembered.
@@ -67,7 +67,8 @@ public:
     // Idle frames stepped in one go by runs (see World::fastForward); the window never skips.
     void setFastForward(bool on) { fastForward_ = on; }
     int fastForward(int maxFrames) {
-        const int n = fastForward_ && host_ == headless_.get() ? headless_->fastForward(maxFrames) : 0;
+        const int n =
+            fastForward_ && host_ == headless_.get() ? headless_->fastForward(maxFrames) : 0;
         framesSkipped_ += n;
         return n;
     }
@@ -76,7 +77,7 @@ public:
     void useHost(Host* host) { host_ = host ? host : headless_.get(); }
     void send(const char* message);  // to the main camera, as the run buttons do
 
-private:
+  private:
     void buildStandingObjects();
     void removeBoard();
 

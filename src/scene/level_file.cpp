@@ -1,12 +1,12 @@
 #include "scene/level_file.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <set>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "persistence/level_record.hpp"
 #include "persistence/solution_string.hpp"
@@ -21,7 +21,9 @@ using nlohmann::json;
 // (the file and line go in front), kept to one short line: a bad number may be a megabyte long.
 std::string libraryProblem(const json::exception& e) {
     std::string m = e.what();
-    if (const auto tag = m.find("] "); m.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) m.erase(0, tag + 2);
+    if (const auto tag = m.find("] ");
+        m.rfind("[json.exception.", 0) == 0 && tag != std::string::npos)
+        m.erase(0, tag + 2);
     if (m.rfind("parse error", 0) == 0) {
         if (const auto colon = m.find(": "); colon != std::string::npos) m.erase(0, colon + 2);
     }
@@ -68,15 +70,18 @@ struct Reporter {
         for (; i < text.size(); ++i) {
             const char ch = text[i];
             if (inString) {
-                if (ch == '\\') ++i;
-                else if (ch == '"') inString = false;
+                if (ch == '\\')
+                    ++i;
+                else if (ch == '"')
+                    inString = false;
                 continue;
             }
             if (atStart && ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
                 if (count++ == wanted) return i;
                 atStart = false;
             }
-            if (ch == '"') inString = true;
+            if (ch == '"')
+                inString = true;
             else if (ch == '[' || ch == '{') {
                 if (++depth == 1) atStart = true;
             } else if (ch == ']' || ch == '}') {
@@ -90,14 +95,16 @@ struct Reporter {
 
     int lineOfOffset(std::size_t offset) const {
         offset = std::min(offset, text.size());
-        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+        return 1 + static_cast<int>(
+                       std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
     }
     int lineOfKey(const std::string& key) const {
         if (list) {
             const std::size_t start = elementOffset(index);
             if (start != std::string::npos) {
                 const std::size_t next = elementOffset(index + 1);
-                const auto inner = key == list ? std::string::npos : text.find("\"" + key + "\"", start);
+                const auto inner =
+                    key == list ? std::string::npos : text.find("\"" + key + "\"", start);
                 return lineOfOffset(inner < next ? inner : start);
             }
         }
@@ -131,7 +138,8 @@ int readInt(const json& obj, const char* key, const Reporter& r, std::optional<i
         r.fail(1, std::string("missing field \"") + key + "\"");
     }
     const json& v = obj.at(key);
-    if (!v.is_number_integer()) r.failAt(key, std::string("field \"") + key + "\" must be a whole number");
+    if (!v.is_number_integer())
+        r.failAt(key, std::string("field \"") + key + "\" must be a whole number");
     const long long n = whole(v);
     if (n < lo || n > hi)
         r.failAt(key, std::string("field \"") + key + "\" must be between " + std::to_string(lo) +
@@ -146,10 +154,12 @@ std::string readText(const json& obj, const char* key, const Reporter& r) {
     return v.get<std::string>();
 }
 
-LevelCell readCell(const json& v, const char* key, const Reporter& r, const char* lineKey = nullptr) {
+LevelCell readCell(const json& v, const char* key, const Reporter& r,
+                   const char* lineKey = nullptr) {
     if (!lineKey) lineKey = key;
     if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
-        r.failAt(lineKey, std::string("\"") + key + "\" holds a cell that is not [column, row] with whole numbers");
+        r.failAt(lineKey, std::string("\"") + key +
+                              "\" holds a cell that is not [column, row] with whole numbers");
     const long long k = whole(v[0]), j = whole(v[1]);
     if (k < -50 || k > 50 || j < -50 || j > 50)
         r.failAt(lineKey, std::string("\"") + key + "\" holds a cell far outside the board");
@@ -179,7 +189,8 @@ std::vector<PatternMarker> readMarkers(const json& obj, const char* key, const R
         pm.cell = readCell(m.at("cell"), key, er, "cell");
         if (m.contains("sides")) {
             const json& s = m.at("sides");
-            if (!s.is_array()) er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
+            if (!s.is_array())
+                er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
             for (const auto& side : s) {
                 if (!side.is_number_integer() || whole(side) < 1 || whole(side) > 6)
                     er.failAt("sides", "\"sides\" must be a list of side numbers 1 to 6");
@@ -195,7 +206,9 @@ bool known(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string cellText(LevelCell c) { return "[" + std::to_string(c.k) + ", " + std::to_string(c.j) + "]"; }
+std::string cellText(LevelCell c) {
+    return "[" + std::to_string(c.k) + ", " + std::to_string(c.j) + "]";
+}
 
 // The anchors, the tutorial's area and the hints. They describe where a tutorial script points
 // and what it locks, so each must land on the board it belongs to: anchors and the area on free
@@ -207,24 +220,33 @@ void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) 
     boardCells = freeCells;
     for (const auto& g : d.generators) boardCells.insert({g.cell.k, g.cell.j});
     for (const auto& c : d.collectors) boardCells.insert({c.cell.k, c.cell.j});
-    const bool any = doc.contains("anchors") || doc.contains("tutorialArea") || doc.contains("hints");
+    const bool any =
+        doc.contains("anchors") || doc.contains("tutorialArea") || doc.contains("hints");
     if (any && d.tutorial.empty()) {
-        const char* key = doc.contains("anchors") ? "anchors" : doc.contains("tutorialArea") ? "tutorialArea" : "hints";
-        r.failAt(key, std::string("\"") + key + "\" belongs to a tutorial, but the level names no \"tutorial\"");
+        const char* key = doc.contains("anchors")        ? "anchors"
+                          : doc.contains("tutorialArea") ? "tutorialArea"
+                                                         : "hints";
+        r.failAt(key, std::string("\"") + key +
+                          "\" belongs to a tutorial, but the level names no \"tutorial\"");
     }
 
     if (doc.contains("anchors")) {
         const json& a = doc.at("anchors");
-        if (!a.is_object()) r.failAt("anchors", "\"anchors\" must map \"marker1\" ... \"marker7\" to cells");
+        if (!a.is_object())
+            r.failAt("anchors", "\"anchors\" must map \"marker1\" ... \"marker7\" to cells");
         // JSON objects are read in key order, so marker1 comes first whatever the file's order.
         for (auto it = a.begin(); it != a.end(); ++it) {
             const std::string& key = it.key();
             int number = 0;
-            if (key.size() == 7 && key.rfind("marker", 0) == 0 && key[6] >= '1' && key[6] <= '7') number = key[6] - '0';
-            if (number == 0) r.failAt(key, "unknown anchor \"" + key + "\" (anchors are \"marker1\" to \"marker7\")");
+            if (key.size() == 7 && key.rfind("marker", 0) == 0 && key[6] >= '1' && key[6] <= '7')
+                number = key[6] - '0';
+            if (number == 0)
+                r.failAt(key,
+                         "unknown anchor \"" + key + "\" (anchors are \"marker1\" to \"marker7\")");
             const LevelCell c = readCell(it.value(), key.c_str(), r);
             if (!freeCells.count({c.k, c.j}))
-                r.failAt(key, "anchor \"" + key + "\" is at " + cellText(c) + ", which is not a free cell of the board");
+                r.failAt(key, "anchor \"" + key + "\" is at " + cellText(c) +
+                                  ", which is not a free cell of the board");
             d.anchors.push_back({number, c});
         }
     }
@@ -233,12 +255,15 @@ void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) 
     for (std::size_t i = 0; i < d.tutorialArea.size(); ++i) {
         const LevelCell c = d.tutorialArea[i];
         if (!freeCells.count({c.k, c.j}))
-            r.at("tutorialArea", i).failAt("tutorialArea", "\"tutorialArea\" holds " + cellText(c) + ", which is not a free cell of the board");
+            r.at("tutorialArea", i)
+                .failAt("tutorialArea", "\"tutorialArea\" holds " + cellText(c) +
+                                            ", which is not a free cell of the board");
     }
 
     if (doc.contains("hints")) {
         const json& h = doc.at("hints");
-        if (!h.is_object()) r.failAt("hints", "\"hints\" must map hint names to cells or control names");
+        if (!h.is_object())
+            r.failAt("hints", "\"hints\" must map hint names to cells or control names");
         for (auto it = h.begin(); it != h.end(); ++it) {
             const std::string& key = it.key();
             if (!known(tutorialHintNames(), key)) r.failAt(key, "unknown hint \"" + key + "\"");
@@ -247,13 +272,16 @@ void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) 
             if (it.value().is_string()) {
                 hint.control = it.value().get<std::string>();
                 if (!known(tutorialControlNames(), hint.control))
-                    r.failAt(key, "hint \"" + key + "\" points at \"" + hint.control + "\", which is no control a tutorial knows");
+                    r.failAt(key, "hint \"" + key + "\" points at \"" + hint.control +
+                                      "\", which is no control a tutorial knows");
             } else if (it.value().is_array()) {
                 hint.cell = readCell(it.value(), key.c_str(), r);
                 if (!boardCells.count({hint.cell->k, hint.cell->j}))
-                    r.failAt(key, "hint \"" + key + "\" is at " + cellText(*hint.cell) + ", which is not on the board");
+                    r.failAt(key, "hint \"" + key + "\" is at " + cellText(*hint.cell) +
+                                      ", which is not on the board");
             } else {
-                r.failAt(key, "hint \"" + key + "\" must be a cell [column, row] or a control name");
+                r.failAt(key,
+                         "hint \"" + key + "\" must be a cell [column, row] or a control name");
             }
             d.hints.push_back(std::move(hint));
         }
@@ -261,10 +289,11 @@ void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) 
 }
 
 LevelDescription readLevel(const json& doc, const Reporter& r, const char*& field) {
-
     LevelDescription d;
     d.version = readInt(doc, "version", r, std::nullopt, 1, 1000);
-    if (d.version != 1) r.failAt("version", "format version " + std::to_string(d.version) + " is not known (this game reads 1)");
+    if (d.version != 1)
+        r.failAt("version", "format version " + std::to_string(d.version) +
+                                " is not known (this game reads 1)");
     field = "level";
     d.level = readInt(doc, "level", r, std::nullopt, 1, kLevelCount);
     field = "title";
@@ -276,14 +305,17 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
     field = "palette";
     if (doc.contains("palette")) {
         const json& p = doc.at("palette");
-        if (!p.is_object()) r.failAt("palette", "\"palette\" must map module kinds to true or false");
+        if (!p.is_object())
+            r.failAt("palette", "\"palette\" must map module kinds to true or false");
         bool* flags[] = {&d.PushPull, &d.Mover, &d.Switcher, &d.Rotator, &d.Spinner, &d.Combiner};
         const char* names[] = {"PushPull", "Mover", "Switcher", "Rotator", "Spinner", "Combiner"};
         for (auto it = p.begin(); it != p.end(); ++it) {
             const auto* at = std::find_if(std::begin(names), std::end(names),
                                           [&](const char* n) { return it.key() == n; });
-            if (at == std::end(names)) r.failAt(it.key(), "unknown module kind \"" + it.key() + "\" in \"palette\"");
-            if (!it.value().is_boolean()) r.failAt(it.key(), "palette entry \"" + it.key() + "\" must be true or false");
+            if (at == std::end(names))
+                r.failAt(it.key(), "unknown module kind \"" + it.key() + "\" in \"palette\"");
+            if (!it.value().is_boolean())
+                r.failAt(it.key(), "palette entry \"" + it.key() + "\" must be true or false");
             *flags[at - std::begin(names)] = it.value().get<bool>();
         }
     }
@@ -304,7 +336,8 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
     std::set<std::pair<int, int>> taken;
     auto claim = [&](LevelCell c, const char* key, std::size_t i) {
         if (!taken.insert({c.k, c.j}).second)
-            r.at(key, i).failAt(key, "cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is listed twice");
+            r.at(key, i).failAt(key, "cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) +
+                                         "] is listed twice");
     };
     for (std::size_t i = 0; i < d.cells.size(); ++i) claim(d.cells[i], "cells", i);
     for (std::size_t i = 0; i < d.blocked.size(); ++i) claim(d.blocked[i], "blocked", i);
@@ -312,12 +345,16 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
     for (std::size_t i = 0; i < d.generators.size(); ++i) {
         const LevelCell g = d.generators[i].cell;
         if (!ends.insert({g.k, g.j}).second || taken.count({g.k, g.j}))
-            r.at("generators", i).failAt("cell", "generator cell [" + std::to_string(g.k) + ", " + std::to_string(g.j) + "] is already used");
+            r.at("generators", i)
+                .failAt("cell", "generator cell [" + std::to_string(g.k) + ", " +
+                                    std::to_string(g.j) + "] is already used");
     }
     for (std::size_t i = 0; i < d.collectors.size(); ++i) {
         const LevelCell c = d.collectors[i].cell;
         if (!ends.insert({c.k, c.j}).second || taken.count({c.k, c.j}))
-            r.at("collectors", i).failAt("cell", "collector cell [" + std::to_string(c.k) + ", " + std::to_string(c.j) + "] is already used");
+            r.at("collectors", i)
+                .failAt("cell", "collector cell [" + std::to_string(c.k) + ", " +
+                                    std::to_string(c.j) + "] is already used");
     }
 
     field = "tutorial";
@@ -333,7 +370,8 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
         }
     }
     field = "solutions";
-    if (!doc.contains("solutions") || !doc.at("solutions").is_array() || doc.at("solutions").empty())
+    if (!doc.contains("solutions") || !doc.at("solutions").is_array() ||
+        doc.at("solutions").empty())
         r.failAt("solutions", "a level needs at least one reference solution in \"solutions\"");
     for (std::size_t i = 0; i < doc.at("solutions").size(); ++i) {
         const json& s = doc.at("solutions")[i];
@@ -342,7 +380,8 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
         ReferenceSolution sol;
         sol.name = readText(s, "name", sr);
         if (!s.contains("text") || !s.at("text").is_string())
-            sr.failAt(s.contains("text") ? "text" : "solutions", "each solution needs a \"text\" holding its solution string");
+            sr.failAt(s.contains("text") ? "text" : "solutions",
+                      "each solution needs a \"text\" holding its solution string");
         sol.text = s.at("text").get<std::string>();
         if (s.contains("score")) sol.score = readInt(s, "score", sr, std::nullopt, -1000, 1000);
         if (s.contains("expect")) {
@@ -355,28 +394,34 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
     field = "par";
     if (doc.contains("par")) {
         const json& p = doc.at("par");
-        if (!p.is_object()) r.failAt("par", "\"par\" must be an object with \"modules\" and \"text\"");
+        if (!p.is_object())
+            r.failAt("par", "\"par\" must be an object with \"modules\" and \"text\"");
         for (auto it = p.begin(); it != p.end(); ++it)
             if (it.key() != "modules" && it.key() != "text" && it.key() != "exhaustive")
                 r.failAt(it.key(), "unknown field \"" + it.key() + "\" in \"par\"");
         Par par;
-        if (!p.contains("modules")) r.failAt("par", "\"par\" needs \"modules\", the number of modules it takes");
+        if (!p.contains("modules"))
+            r.failAt("par", "\"par\" needs \"modules\", the number of modules it takes");
         par.modules = readInt(p, "modules", r, std::nullopt, 1, 1000);
-        if (!p.contains("text") || !p.at("text").is_string() || p.at("text").get<std::string>().empty())
-            r.failAt(p.contains("text") ? "text" : "par", "\"par\" needs a \"text\" holding its solution string");
+        if (!p.contains("text") || !p.at("text").is_string() ||
+            p.at("text").get<std::string>().empty())
+            r.failAt(p.contains("text") ? "text" : "par",
+                     "\"par\" needs a \"text\" holding its solution string");
         par.text = p.at("text").get<std::string>();
         if (p.contains("exhaustive")) {
-            if (!p.at("exhaustive").is_boolean()) r.failAt("exhaustive", "\"exhaustive\" in \"par\" must be true or false");
+            if (!p.at("exhaustive").is_boolean())
+                r.failAt("exhaustive", "\"exhaustive\" in \"par\" must be true or false");
             par.exhaustive = p.at("exhaustive").get<bool>();
         }
         // The count is what the level select shows, so it must be the arrangement's own.
         const ParsedSolution parsed = parseSolutionString(par.text);
         int modules = 0;
         for (const auto& e : parsed.entries) modules += e.isCombiner() ? 0 : 1;
-        if (parsed.skipped) r.failAt("par", "the \"text\" of \"par\" has an entry that cannot be read");
+        if (parsed.skipped)
+            r.failAt("par", "the \"text\" of \"par\" has an entry that cannot be read");
         if (modules != par.modules)
-            r.failAt("par", "\"par\" says " + std::to_string(par.modules) + " modules but its text places " +
-                                std::to_string(modules));
+            r.failAt("par", "\"par\" says " + std::to_string(par.modules) +
+                                " modules but its text places " + std::to_string(modules));
         d.par = std::move(par);
     }
     return d;
@@ -385,32 +430,38 @@ LevelDescription readLevel(const json& doc, const Reporter& r, const char*& fiel
 }  // namespace
 
 const std::vector<std::string>& tutorialScriptNames() {
-    static const std::vector<std::string> names = {"Tutorial1", "Tutorial2", "Tutorial2a", "Tutorial3",
-                                                   "Tutorial4", "Tutorial4a", "Tutorial5", "Tutorial6",
-                                                   "Tutorial7", "Tutorial8", "Tutorial10"};
+    static const std::vector<std::string> names = {
+        "Tutorial1", "Tutorial2", "Tutorial2a", "Tutorial3", "Tutorial4", "Tutorial4a",
+        "Tutorial5", "Tutorial6", "Tutorial7",  "Tutorial8", "Tutorial10"};
     return names;
 }
 
 const std::vector<std::string>& tutorialHintNames() {
     static const std::vector<std::string> names = {
-        "placePP1", "placePP2", "placeRot", "placePP", "tapPP", "tapPP1", "tapPP2", "tapRotate",
-        "tapSwitch", "tapOk", "tapPlay", "tapStop", "tapButtonQuest", "tapQuest", "tapCloseTip",
-        "tapFinishLevel", "tapStepPlay", "tapOrderDown", "tappMode", "tapBack", "tapCopy", "tapA",
-        "tapB", "tapDelete"};
+        "placePP1",       "placePP2",    "placeRot",       "placePP",   "tapPP",
+        "tapPP1",         "tapPP2",      "tapRotate",      "tapSwitch", "tapOk",
+        "tapPlay",        "tapStop",     "tapButtonQuest", "tapQuest",  "tapCloseTip",
+        "tapFinishLevel", "tapStepPlay", "tapOrderDown",   "tappMode",  "tapBack",
+        "tapCopy",        "tapA",        "tapB",           "tapDelete"};
     return names;
 }
 
 const std::vector<std::string>& tutorialControlNames() {
     static const std::vector<std::string> names = {
-        "Options", "CloseOptions", "Exit", "Quest_icon", "CloseTip", "RotateRight_icon",
-        "RotateLeft_icon", "RP_icon", "OK_icon", "Play1_icon", "Stop_icon", "OK", "StepPlay_icon",
-        "OrderDown_icon", "PhaseModeP1P2", "pModeTip", "Play2_icon", "Back_icon", "CopyPaste",
-        "OpenA", "OpenB", "Trash_icon"};
+        "Options",         "CloseOptions",   "Exit",
+        "Quest_icon",      "CloseTip",       "RotateRight_icon",
+        "RotateLeft_icon", "RP_icon",        "OK_icon",
+        "Play1_icon",      "Stop_icon",      "OK",
+        "StepPlay_icon",   "OrderDown_icon", "PhaseModeP1P2",
+        "pModeTip",        "Play2_icon",     "Back_icon",
+        "CopyPaste",       "OpenA",          "OpenB",
+        "Trash_icon"};
     return names;
 }
 
 const std::vector<std::string>& tipButtonNames() {
-    static const std::vector<std::string> names = {"Level26Tip", "UnitBTip", "MMTip", "SpeedPlayTip", "pModeTip"};
+    static const std::vector<std::string> names = {"Level26Tip", "UnitBTip", "MMTip",
+                                                   "SpeedPlayTip", "pModeTip"};
     return names;
 }
 
@@ -427,7 +478,8 @@ static LevelDescription parseLevelText(const std::string& text, const std::strin
     json doc;
     PositionedDomParser parser(doc);
     if (!json::sax_parse(text, &parser) || parser.is_errored())
-        r.fail(r.lineOfOffset(parser.failedAt > 0 ? parser.failedAt - 1 : 0), "not valid JSON (" + parser.problem + ")");
+        r.fail(r.lineOfOffset(parser.failedAt > 0 ? parser.failedAt - 1 : 0),
+               "not valid JSON (" + parser.problem + ")");
     if (!doc.is_object()) r.fail(1, "a level file holds one JSON object");
     // The readers check every type before they convert, so the library should never complain
     // here; should it, the complaint still names the file and the field being read.
@@ -438,7 +490,6 @@ static LevelDescription parseLevelText(const std::string& text, const std::strin
         r.failAt(field, "field \"" + std::string(field) + "\": " + libraryProblem(e));
     }
 }
-
 
 Expected<LevelDescription> parseLevelFile(const std::string& text, const std::string& fileName) {
     try {
@@ -480,7 +531,8 @@ std::filesystem::path findDataDir(const std::string& explicitDir) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const fs::path& candidate : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
+        for (const fs::path& candidate :
+             {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
             if (fs::exists(candidate / "levels", ec)) return candidate;
     }
     return HEXMACHINA_SOURCE_DATA_DIR;

@@ -24,8 +24,8 @@ struct PatternMarker {
 
 struct ReferenceSolution {
     std::string name;
-    std::string text;  // a solution string
-    std::optional<int> score;     // expected score on completion
+    std::string text;                 // a solution string
+    std::optional<int> score;         // expected score on completion
     std::string expect = "complete";  // or "error" / "timeout" for lesson arrangements
 };
 
@@ -77,7 +77,7 @@ struct LevelDescription {
 // parser throws it inside level_file.cpp only; the two functions below hand it on as their
 // Failure (see platform/expected.hpp).
 class LevelFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -13,7 +13,7 @@ namespace hm {
 // Level templates from the level files of the data folder. A level can be replaced by a file
 // from anywhere, as the command line's --level-file does.
 class LevelResources : public Resources {
-public:
+  public:
     LevelResources(std::filesystem::path dataDir, std::shared_ptr<const PieceTemplates> pieces)
         : dataDir_(std::move(dataDir)), pieces_(std::move(pieces)) {}
 
@@ -22,7 +22,7 @@ public:
     // The description behind the last template handed out.
     const LevelDescription* lastLoaded() const { return last_ ? &*last_ : nullptr; }
 
-private:
+  private:
     std::filesystem::path dataDir_;
     std::shared_ptr<const PieceTemplates> pieces_;
     std::map<int, LevelDescription> overrides_;

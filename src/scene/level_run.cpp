@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "board/board_names.hpp"
@@ -12,7 +11,6 @@
 #include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/solution_string.hpp"
-#include "modules/logic.hpp"
 
 namespace hm {
 
@@ -46,7 +44,8 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
         // two frames short of it, so that rounding in the clock can never carry a skip past it.
         const double add = static_cast<double>(GameSession::kFrame) * w.time().timeScale();
         const double left = maxSeconds - (w.time().time() - startTime);
-        const int limit = add > 0 ? static_cast<int>(std::min(4096.0, std::floor(left / add) - 2.0)) : 0;
+        const int limit =
+            add > 0 ? static_cast<int>(std::min(4096.0, std::floor(left / add) - 2.0)) : 0;
         if (limit > 0 && session.fastForward(limit) > 0) continue;
         session.step();
     }
@@ -57,8 +56,8 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
     return o;
 }
 
-RunOutcome runLevel(GameSession& session, const LevelDescription& level, const std::string& solution,
-                    RunSpeed speed, double maxSeconds) {
+RunOutcome runLevel(GameSession& session, const LevelDescription& level,
+                    const std::string& solution, RunSpeed speed, double maxSeconds) {
     // A run left over from before is stopped and reset first, as leaving a level does.
     if (session.logic().init) {
         session.send("Stop");
@@ -84,8 +83,10 @@ std::string outcomeJson(const RunOutcome& o) {
     if (o.result == "error") {
         j["error"] = {{"reporter", o.error.reporter},
                       {"reporterTag", o.error.reporterTag},
-                      {"other", o.error.other.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.error.other)},
-                      {"otherTag", o.error.otherTag.empty() ? nlohmann::json(nullptr) : nlohmann::json(o.error.otherTag)},
+                      {"other", o.error.other.empty() ? nlohmann::json(nullptr)
+                                                      : nlohmann::json(o.error.other)},
+                      {"otherTag", o.error.otherTag.empty() ? nlohmann::json(nullptr)
+                                                            : nlohmann::json(o.error.otherTag)},
                       {"reason", o.error.reason},
                       {"x", std::round(static_cast<double>(o.error.where.x) * 100.0) / 100.0},
                       {"y", std::round(static_cast<double>(o.error.where.y) * 100.0) / 100.0},
@@ -99,8 +100,8 @@ std::string outcomeLine(const RunOutcome& o) {
     constexpr int kBlocksToFill = 6;
     std::string collected;
     for (std::size_t i = 0; i < o.collected.size(); ++i)
-        collected += (i ? ", C" : "C") + std::to_string(i + 1) + " " + std::to_string(o.collected[i]) + "/" +
-                     std::to_string(kBlocksToFill);
+        collected += (i ? ", C" : "C") + std::to_string(i + 1) + " " +
+                     std::to_string(o.collected[i]) + "/" + std::to_string(kBlocksToFill);
     if (collected.empty()) collected = "nothing";
     // Game time adds up frame by frame in floats; hundredths are all a person needs.
     char seconds[32];
@@ -110,14 +111,15 @@ std::string outcomeLine(const RunOutcome& o) {
     if (secondsText.back() == '.') secondsText.pop_back();
     std::string line = "level " + std::to_string(o.level) + ": " + o.result;
     if (o.score) line += ", score " + std::to_string(*o.score);
-    line += " after " + std::to_string(o.frames) + " frames (" + secondsText + " s of game time); collected " +
-            collected + "; " + std::to_string(o.modules) + " modules";
+    line += " after " + std::to_string(o.frames) + " frames (" + secondsText +
+            " s of game time); collected " + collected + "; " + std::to_string(o.modules) +
+            " modules";
     if (o.skipped) line += ", " + std::to_string(o.skipped) + " entries skipped";
     if (o.result == "error") {
         line += "; " + o.error.reason + ": " + o.error.reporter +
                 (o.error.other.empty() ? "" : " met " + o.error.other) + " at (" +
-                formatStoredFloat(o.error.where.x) + ", " + formatStoredFloat(o.error.where.y) + ") in frame " +
-                std::to_string(o.error.frame);
+                formatStoredFloat(o.error.where.x) + ", " + formatStoredFloat(o.error.where.y) +
+                ") in frame " + std::to_string(o.error.frame);
     }
     return line;
 }

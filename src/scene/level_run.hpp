@@ -13,7 +13,7 @@ enum class RunSpeed { Play, Fast };
 
 struct RunOutcome {
     int level = 0;
-    std::string result;      // "complete", "error" or "timeout"
+    std::string result;  // "complete", "error" or "timeout"
     std::optional<int> score;
     long long frames = 0;
     double gameSeconds = 0;
@@ -25,8 +25,9 @@ struct RunOutcome {
 
 // Opens the level with the arrangement as version A, starts it and steps fixed frames until
 // the level is complete, the run fails or the game-time limit passes.
-RunOutcome runLevel(GameSession& session, const LevelDescription& level, const std::string& solution,
-                    RunSpeed speed = RunSpeed::Play, double maxSeconds = 600);
+RunOutcome runLevel(GameSession& session, const LevelDescription& level,
+                    const std::string& solution, RunSpeed speed = RunSpeed::Play,
+                    double maxSeconds = 600);
 
 // Steps an already started run; what runLevel does after pressing play.
 RunOutcome finishRun(GameSession& session, double maxSeconds);

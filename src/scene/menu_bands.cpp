@@ -1,7 +1,5 @@
 #include "scene/menu_bands.hpp"
 
-#include "scene/options_window.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -25,6 +23,7 @@
 #include "scene/band_windows.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
+#include "scene/options_window.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {

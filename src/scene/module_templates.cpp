@@ -1,8 +1,7 @@
 #include "scene/module_templates.hpp"
 
-#include "board/marker_gizmo.hpp"
-
 #include "board/board_names.hpp"
+#include "board/marker_gizmo.hpp"
 #include "modules/flag.hpp"
 #include "modules/mover.hpp"
 #include "modules/phase_badge.hpp"
@@ -129,8 +128,9 @@ TemplateRef makeMover() {
                 const Vec2 at{0, static_cast<float>(k) * board::kCellStep};
                 ObjectRef p = markerPoint(o, name.c_str(), at);
                 GameObject& reach = child(*o.scene().get(p), "reach");
-                styled(sprite(reach, "dot", palette::kMover.withAlpha(200), {0.9f, 0.9f}, "Board", 2),
-                       palette::colourBlind::kMover.withAlpha(200));
+                styled(
+                    sprite(reach, "dot", palette::kMover.withAlpha(200), {0.9f, 0.9f}, "Board", 2),
+                    palette::colourBlind::kMover.withAlpha(200));
                 reach.setActive(false);
                 return p;
             };
@@ -176,32 +176,32 @@ TemplateRef makeRotator() {
 // Turns a neighbour in place: push turns the piece ahead clockwise, pull the piece behind
 // counter-clockwise, so the small circular arrow sits on the side that acts.
 TemplateRef makeSpinner() {
-    return std::make_shared<Template>(
-        Template{"Spinner", [](GameObject& o) {
-                     auto& sp = addModule<Spinner>(o, palette::kSpinner, palette::colourBlind::kSpinner);
-                     sp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
-                     sp.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
-                     GameObject& pushArrow = indicator(o, "pushArrow", true);
-                     GameObject& pullArrow = indicator(o, "pullArrow", false);
-                     mark(pushArrow, "arcArrowCW", {0, 0.2f}, 0, {0.5f, 0.5f});
-                     mark(pullArrow, "arcArrowCCW", {0, -0.2f}, 180, {0.5f, 0.5f});
-                     sp.pushArrow = pushArrow.ref();
-                     sp.pullArrow = pullArrow.ref();
-                 }});
+    return std::make_shared<Template>(Template{
+        "Spinner", [](GameObject& o) {
+            auto& sp = addModule<Spinner>(o, palette::kSpinner, palette::colourBlind::kSpinner);
+            sp.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
+            sp.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
+            GameObject& pushArrow = indicator(o, "pushArrow", true);
+            GameObject& pullArrow = indicator(o, "pullArrow", false);
+            mark(pushArrow, "arcArrowCW", {0, 0.2f}, 0, {0.5f, 0.5f});
+            mark(pullArrow, "arcArrowCCW", {0, -0.2f}, 180, {0.5f, 0.5f});
+            sp.pushArrow = pushArrow.ref();
+            sp.pullArrow = pullArrow.ref();
+        }});
 }
 
 // Flips the module ahead: a pair of opposed arrows. It has no switch of its own, so no
 // direction indicator.
 TemplateRef makeSwitcher() {
-    return std::make_shared<Template>(
-        Template{"Switcher", [](GameObject& o) {
-                     auto& sw = addModule<Switcher>(o, palette::kSwitcher, palette::colourBlind::kSwitcher);
-                     sw.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
-                     sw.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
-                     GameObject& symbol = child(o, "symbol");
-                     mark(symbol, "arrow", {-0.15f, 0.02f}, 0, {0.28f, 0.56f});
-                     mark(symbol, "arrow", {0.15f, 0.02f}, 180, {0.28f, 0.56f});
-                 }});
+    return std::make_shared<Template>(Template{
+        "Switcher", [](GameObject& o) {
+            auto& sw = addModule<Switcher>(o, palette::kSwitcher, palette::colourBlind::kSwitcher);
+            sw.marker1 = markerPoint(o, "marker1", {0, board::kCellStep});
+            sw.marker2 = markerPoint(o, "marker2", {0, -board::kCellStep});
+            GameObject& symbol = child(o, "symbol");
+            mark(symbol, "arrow", {-0.15f, 0.02f}, 0, {0.28f, 0.56f});
+            mark(symbol, "arrow", {0.15f, 0.02f}, 180, {0.28f, 0.56f});
+        }});
 }
 
 }  // namespace hm

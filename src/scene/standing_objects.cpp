@@ -128,55 +128,54 @@ PlayMenu& buildPlayMenu(Scene& scene, const std::array<ObjectRef, 3>& barSets) {
 DataManager& buildDataManager(Scene& scene, const std::filesystem::path& dataDir,
                               std::shared_ptr<const PieceTemplates> pieces) {
     DataManager* data = nullptr;
-    scene.instantiate(Template{"DataManager", [&data, &dataDir, pieces](GameObject& o) {
-                                   o.setTag(board::kTagDataManager);
-                                   auto& dm = o.add<DataManager>();
-                                   dm.integrityKey =
-                                       loadGameConfig(dataDir / "settings.json").value().integrityKey();
-                                   dm.PushPull = pieces->pushPull;
-                                   dm.Mover = pieces->mover;
-                                   dm.Rotator = pieces->rotator;
-                                   dm.Spinner = pieces->spinner;
-                                   dm.Switcher = pieces->switcher;
-                                   dm.Combiner = pieces->combiner;
-                                   data = &dm;
-                               }});
+    scene.instantiate(Template{
+        "DataManager", [&data, &dataDir, pieces](GameObject& o) {
+            o.setTag(board::kTagDataManager);
+            auto& dm = o.add<DataManager>();
+            dm.integrityKey = loadGameConfig(dataDir / "settings.json").value().integrityKey();
+            dm.PushPull = pieces->pushPull;
+            dm.Mover = pieces->mover;
+            dm.Rotator = pieces->rotator;
+            dm.Spinner = pieces->spinner;
+            dm.Switcher = pieces->switcher;
+            dm.Combiner = pieces->combiner;
+            data = &dm;
+        }});
     return *data;
 }
 
 Logic& buildMainCamera(Scene& scene) {
     Logic* logic = nullptr;
-    scene.instantiate(
-        Template{board::kMainCameraName, [&logic](GameObject& o) {
-                     o.setTag(board::kTagMainCamera);
-                     GameObject& hud = o.scene().createChild(o, "RunHud");
-                     GameObject& stepLabel =
-                         label(o.scene(), hud, "StepLabel", {1.5f, kHudBottom}, 0.6f, "");
-                     GameObject& phase1 =
-                         label(o.scene(), hud, "Phase1", {3.2f, kHudBottom}, 0.4f, "PHASE 1");
-                     GameObject& phase2 =
-                         label(o.scene(), hud, "Phase2", {3.2f, kHudBottom}, 0.4f, "PHASE 2");
-                     GameObject& mode1 =
-                         label(o.scene(), hud, "Mode1", {5.6f, kHudBottom}, 0.4f, "BOTH PHASES");
-                     GameObject& mode2 =
-                         label(o.scene(), hud, "Mode2", {5.6f, kHudBottom}, 0.4f, "PHASE 1 ONLY");
-                     GameObject& mode3 =
-                         label(o.scene(), hud, "Mode3", {5.6f, kHudBottom}, 0.4f, "PHASE 2 ONLY");
-                     for (GameObject* g : {&phase2, &mode2, &mode3}) g->setActive(false);
-                     auto& l = o.add<Logic>();
-                     l.orderDigits = stepLabel.ref();
-                     l.p1 = phase1.ref();
-                     l.p2 = phase2.ref();
-                     l.mode1 = mode1.ref();
-                     l.mode2 = mode2.ref();
-                     l.mode3 = mode3.ref();
-                     logic = &l;
-                     // Undo and keys stay on during a run: Space and Esc work then too.
-                     o.add<EditHistory>();
-                     o.add<Keyboard>().messageLabel =
-                         label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "")
-                             .ref();
-                 }});
+    scene.instantiate(Template{
+        board::kMainCameraName, [&logic](GameObject& o) {
+            o.setTag(board::kTagMainCamera);
+            GameObject& hud = o.scene().createChild(o, "RunHud");
+            GameObject& stepLabel =
+                label(o.scene(), hud, "StepLabel", {1.5f, kHudBottom}, 0.6f, "");
+            GameObject& phase1 =
+                label(o.scene(), hud, "Phase1", {3.2f, kHudBottom}, 0.4f, "PHASE 1");
+            GameObject& phase2 =
+                label(o.scene(), hud, "Phase2", {3.2f, kHudBottom}, 0.4f, "PHASE 2");
+            GameObject& mode1 =
+                label(o.scene(), hud, "Mode1", {5.6f, kHudBottom}, 0.4f, "BOTH PHASES");
+            GameObject& mode2 =
+                label(o.scene(), hud, "Mode2", {5.6f, kHudBottom}, 0.4f, "PHASE 1 ONLY");
+            GameObject& mode3 =
+                label(o.scene(), hud, "Mode3", {5.6f, kHudBottom}, 0.4f, "PHASE 2 ONLY");
+            for (GameObject* g : {&phase2, &mode2, &mode3}) g->setActive(false);
+            auto& l = o.add<Logic>();
+            l.orderDigits = stepLabel.ref();
+            l.p1 = phase1.ref();
+            l.p2 = phase2.ref();
+            l.mode1 = mode1.ref();
+            l.mode2 = mode2.ref();
+            l.mode3 = mode3.ref();
+            logic = &l;
+            // Undo and keys stay on during a run: Space and Esc work then too.
+            o.add<EditHistory>();
+            o.add<Keyboard>().messageLabel =
+                label(o.scene(), hud, "ShareMessage", {6.0f, kHudBottom - 0.55f}, 0.3f, "").ref();
+        }});
     return *logic;
 }
 

@@ -4,10 +4,10 @@
 
 #include "board/board_names.hpp"
 #include "board/custom_editor.hpp"
+#include "board/marker_gizmo.hpp"
 #include "platform/canvas.hpp"
 #include "platform/painter.hpp"
 #include "platform/scene.hpp"
-#include "board/marker_gizmo.hpp"
 
 namespace hm {
 namespace {

@@ -1,7 +1,5 @@
 #include "tools/replay.hpp"
 
-#include "presentation/cam.hpp"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,12 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "board/board_names.hpp"
-#include "modules/flag.hpp"
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
+#include "modules/flag.hpp"
 #include "persistence/data_manager.hpp"
 #include "platform/message_tap.hpp"
 #include "platform/world.hpp"
+#include "presentation/cam.hpp"
 #include "scene/game_session.hpp"
 
 namespace hm {

@@ -1,3 +1,5 @@
+#include "platform/sdl/window_host.hpp"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include "modules/module.hpp"
 #include "platform/physics.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "platform/sdl/window_host.hpp"
 #include "test_support.hpp"
 
 using namespace hm;
@@ -43,11 +44,12 @@ struct Tap {
 // the run's state and the frame.
 std::string describe(GameSession& s) {
     std::ostringstream out;
-    out << "frame " << s.world().frameCount() << " complete " << runState(s.world()).complete << " error "
-        << runState(s.world()).error << "\n";
+    out << "frame " << s.world().frameCount() << " complete " << runState(s.world()).complete
+        << " error " << runState(s.world()).error << "\n";
     for (const char* tag : {board::kTagUnit, board::kTagUnitB}) {
         for (GameObject* o : s.scene().findAllWithTag(tag)) {
-            out << o->name() << " " << o->position().x << "," << o->position().y << " r" << o->rotation();
+            out << o->name() << " " << o->position().x << "," << o->position().y << " r"
+                << o->rotation();
             if (auto* m = o->get<Module>()) out << (m->push ? " push" : " pull");
             out << "\n";
         }
@@ -56,7 +58,9 @@ std::string describe(GameSession& s) {
 }
 
 GameSession& openLevel47(GameSession& s) {
-    const LevelDescription level = loadLevelFile(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-047.json").value();
+    const LevelDescription level =
+        loadLevelFile(std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels/level-047.json")
+            .value();
     s.openLevel(level, level.solutions.front().text);
     s.scene().instantiate(Template{"taps", [](GameObject& o) { o.add<TapCommands>(); }});
     return s;
@@ -120,7 +124,8 @@ TEST(Hosts, TheWindowAndTheHeadlessHostPlayTheSameTapsToTheSameBoard) {
     windowed.useHost(nullptr);
 
     EXPECT_EQ(windowStates, headlessStates);
-    EXPECT_NE(headlessStates.front(), headlessStates.back()) << "the taps must have started the run";
+    EXPECT_NE(headlessStates.front(), headlessStates.back())
+        << "the taps must have started the run";
     GameObject* flipped = objectAt(headless.scene(), board::kTagUnit, order4);
     ASSERT_NE(flipped, nullptr);
     EXPECT_TRUE(flipped->get<Module>()->push) << "the tap on the module must have switched it";

@@ -83,7 +83,8 @@ void HeadlessHost::endFrame() {
 int HeadlessHost::fastForward(int maxFrames) {
     if (canvas_) return 0;
     if (!events_.empty())
-        maxFrames = static_cast<int>(std::min<long long>(maxFrames, events_.front().frame - world().frameCount()));
+        maxFrames = static_cast<int>(
+            std::min<long long>(maxFrames, events_.front().frame - world().frameCount()));
     return world().fastForward(kFrameSeconds, maxFrames);
 }
 

@@ -33,7 +33,7 @@ struct PointerEvent {
 // whose frame has passed applies on the next frame. With a canvas, every frame is painted into
 // it (a recording canvas lets tests see what was drawn).
 class HeadlessHost : public Host {
-public:
+  public:
     explicit HeadlessHost(World& world) : Host(world) {}
 
     void add(PointerEvent event);
@@ -58,11 +58,11 @@ public:
     // frames. True when it held.
     bool runUntil(const std::function<bool()>& predicate, int maxFrames);
 
-protected:
+  protected:
     bool readInput() override;
     void endFrame() override;
 
-private:
+  private:
     std::vector<PointerEvent> events_;  // sorted by frame, stable
     Canvas* canvas_ = nullptr;
     Color background_ = kDefaultBackground;

@@ -10,10 +10,18 @@ void RecordingCanvas::clear(Color color) {
     background_ = color;
 }
 
-void RecordingCanvas::fillPolygon(std::span<const Vec2>, Color) { ++shapes_; }
-void RecordingCanvas::fillCircle(Vec2, float, Color) { ++shapes_; }
-void RecordingCanvas::strokePolyline(std::span<const Vec2>, float, Color, bool) { ++shapes_; }
-void RecordingCanvas::drawText(std::string_view, Vec2, float, Color, TextAlign, float) { ++shapes_; }
+void RecordingCanvas::fillPolygon(std::span<const Vec2>, Color) {
+    ++shapes_;
+}
+void RecordingCanvas::fillCircle(Vec2, float, Color) {
+    ++shapes_;
+}
+void RecordingCanvas::strokePolyline(std::span<const Vec2>, float, Color, bool) {
+    ++shapes_;
+}
+void RecordingCanvas::drawText(std::string_view, Vec2, float, Color, TextAlign, float) {
+    ++shapes_;
+}
 
 Vec2 RecordingCanvas::measureText(std::string_view richText, float lineHeight) {
     float widest = 0;
@@ -33,7 +41,9 @@ Vec2 RecordingCanvas::measureText(std::string_view richText, float lineHeight) {
     return {widest, lineHeight * static_cast<float>(lines)};
 }
 
-void RecordingCanvas::note(const DrawNote& item) { items_.push_back(item); }
+void RecordingCanvas::note(const DrawNote& item) {
+    items_.push_back(item);
+}
 
 std::vector<DrawNote> RecordingCanvas::itemsOf(const std::string& object) const {
     std::vector<DrawNote> out;

@@ -11,7 +11,7 @@ namespace hm {
 // the painter's notes in drawing order (back to front), and how many shapes each note became.
 // Text is measured at 0.6 of the line height per character, enough for layout code to run.
 class RecordingCanvas : public Canvas {
-public:
+  public:
     RecordingCanvas(int width = 540, int height = 960) : width_(width), height_(height) {}
 
     int width() const override { return width_; }
@@ -20,7 +20,8 @@ public:
     void clear(Color color) override;
     void fillPolygon(std::span<const Vec2> points, Color color) override;
     void fillCircle(Vec2 centre, float radius, Color color) override;
-    void strokePolyline(std::span<const Vec2> points, float width, Color color, bool closed) override;
+    void strokePolyline(std::span<const Vec2> points, float width, Color color,
+                        bool closed) override;
     void drawText(std::string_view richText, Vec2 anchor, float lineHeight, Color defaultColor,
                   TextAlign align, float opacity) override;
     Vec2 measureText(std::string_view richText, float lineHeight) override;
@@ -37,7 +38,7 @@ public:
     // Position in drawing order of the first note of that object and name; -1 when absent.
     int indexOf(const std::string& object, const std::string& name = "") const;
 
-private:
+  private:
     int width_, height_;
     std::vector<DrawNote> items_;
     std::size_t shapes_ = 0;

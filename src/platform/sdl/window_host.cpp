@@ -40,7 +40,8 @@ void WindowHost::pace() {
     auto waitUntil = [&](std::uint64_t target) {
         const std::uint64_t t = now();
         if (t >= target) return;
-        const double ms = static_cast<double>(target - t) * 1000.0 / static_cast<double>(frequency_);
+        const double ms =
+            static_cast<double>(target - t) * 1000.0 / static_cast<double>(frequency_);
         if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
         while (now() < target) {
         }

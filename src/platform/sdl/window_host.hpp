@@ -15,18 +15,18 @@ class SdlWindow;
 // tests use to drive the window with pushed events. While it lives, the world's window control
 // is this window and its clipboard the desktop's.
 class WindowHost : public Host {
-public:
+  public:
     WindowHost(World& world, SdlWindow& window, bool paced = true);
     ~WindowHost() override;
 
     // The next step returns false, as when the window is closed.
     void stop() { stopRequested_ = true; }
 
-protected:
+  protected:
     bool readInput() override;
     void endFrame() override;
 
-private:
+  private:
     void pace();
 
     SdlWindow* window_;
