@@ -579,8 +579,11 @@ TEST(Cli, WithoutADisplayOnlyTheScreenshotRuns) {
     }
     const auto shot = std::filesystem::temp_directory_path() /
                       ("f_cli_offscreen_" + std::to_string(getpid()) + ".png");
-    const std::string cmd = noDisplay + HEXMACHINA_BINARY + "'" + data +
-                            "watch 20 --screenshot-frame 5 --screenshot '" + shot.string() +
+    // SDL's off-screen video driver loads the system's EGL and unloads it again before exit; what
+    // that library keeps can then not even be named, let alone freed, so a sanitizer build does
+    // not count leaks for this one run. Exit status and picture are what is checked here.
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + noDisplay + HEXMACHINA_BINARY + "'" +
+                            data + "watch 20 --screenshot-frame 5 --screenshot '" + shot.string() +
                             "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
