@@ -369,29 +369,36 @@ SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, Access acce
     }
     OpenError error = Connection::open(file_, db_);
     if (error.status == OpenStatus::Unusable) {
-        db_.reset();
-        const std::filesystem::path aside = moveAside(file_);
-        std::vector<SalvagedRow> rows = salvage(aside);
-        // Reading may leave an index and an empty journal beside the damaged file; neither holds
-        // anything of the player's.
-        std::error_code ignored;
-        std::filesystem::remove(withSuffix(aside, "-shm"), ignored);
-        if (std::filesystem::file_size(withSuffix(aside, "-wal"), ignored) == 0) {
-            std::filesystem::remove(withSuffix(aside, "-wal"), ignored);
-        }
-        debugLog("settings: " + file_.string() + " is not a usable settings file (" +
-                 error.message + "); moved it to " + aside.string() + " and started afresh with " +
-                 std::to_string(rows.size()) + " keys recovered from it");
-        error = Connection::open(file_, db_);
-        if (error.status == OpenStatus::Ok && !rows.empty()) {
-            for (SalvagedRow& row : rows) pending_.insert_or_assign(row.key, std::move(row.value));
-            save();
-        }
+        const std::string fresh = startAfresh(error.message);
+        error = fresh.empty() ? OpenError{} : OpenError{OpenStatus::Failed, fresh};
     }
     if (error.status != OpenStatus::Ok) {
         throw std::runtime_error("cannot open the settings file " + file_.string() + ": " +
                                  error.message);
     }
+}
+
+std::string SqliteSettingsStore::startAfresh(const std::string& why) {
+    db_.reset();
+    const std::filesystem::path aside = moveAside(file_);
+    std::vector<SalvagedRow> rows = salvage(aside);
+    // Reading may leave an index and an empty journal beside the damaged file; neither holds
+    // anything of the player's.
+    std::error_code ignored;
+    std::filesystem::remove(withSuffix(aside, "-shm"), ignored);
+    if (std::filesystem::file_size(withSuffix(aside, "-wal"), ignored) == 0) {
+        std::filesystem::remove(withSuffix(aside, "-wal"), ignored);
+    }
+    debugLog("settings: " + file_.string() + " is not a usable settings file (" + why +
+             "); moved it to " + aside.string() + " and started afresh with " +
+             std::to_string(rows.size()) + " keys recovered from it");
+    const OpenError error = Connection::open(file_, db_);
+    if (error.status != OpenStatus::Ok)
+        return error.message.empty() ? "cannot open" : error.message;
+    // What was written since it was opened is newer than anything read back from it.
+    for (SalvagedRow& row : rows) pending_.try_emplace(row.key, std::move(row.value));
+    if (!pending_.empty()) writePending();
+    return {};
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() = default;
@@ -499,8 +506,21 @@ bool SqliteSettingsStore::save() {
                  std::to_string(pending_.size()) + " unsaved keys were not written");
         return false;
     }
+    if (writePending()) return true;
+    // Damage that the checks at opening did not see shows itself only when pages are written:
+    // the file goes aside as it would have then, and the save is made into a fresh one.
+    const int code = lastWriteError_ & 0xff;
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) return false;
+    return startAfresh(lastWriteMessage_).empty() && pending_.empty();
+}
+
+bool SqliteSettingsStore::writePending() {
+    if (!db_) return false;
     sqlite3* db = db_->db.get();
     auto fail = [&](std::string_view what) {
+        // Kept before the rollback, which would clear it.
+        lastWriteError_ = sqlite3_errcode(db);
+        lastWriteMessage_ = sqlite3_errmsg(db);
         debugLog("settings: save failed (" + std::string(what) + "): " + sqlite3_errmsg(db) + "; " +
                  std::to_string(pending_.size()) + " unsaved keys kept for the next save");
         if (sqlite3_get_autocommit(db) == 0) stepOnce(db_->rollback.get());

@@ -74,6 +74,12 @@ class SqliteSettingsStore final : public SettingsStore {
 
     using Value = std::variant<long long, std::string>;
     std::optional<Value> read(std::string_view key) const;
+    // Moves a damaged file aside and opens a fresh one holding what could be read from it, the
+    // unsaved writes kept on top. Why the fresh file could not be opened, "" when it was.
+    std::string startAfresh(const std::string& why);
+    bool writePending();
+    int lastWriteError_ = 0;  // SQLite's code of the last failed write
+    std::string lastWriteMessage_;
 
     std::filesystem::path file_;
     Access access_;
