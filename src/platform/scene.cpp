@@ -113,25 +113,30 @@ GameObject& Scene::instantiate(const Template& t, Vec3 position, float rotation,
     return root;
 }
 
+bool Scene::updatesBefore(const Behaviour* x, const Behaviour* y) {
+    const auto sx = x->gameObject().serial_, sy = y->gameObject().serial_;
+    return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
+}
+
+void Scene::enlistUpdater(Behaviour* b) {
+    auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b, updatesBefore);
+    if (it == updaters_.end() || *it != b) updaters_.insert(it, b);
+}
+
 void Scene::makeLive(GameObject& obj) {
     obj.live_ = true;
     for (auto* a : obj.areas_)
         if (!a->isLive()) world_->physics().add(*a);
     for (Behaviour* b : obj.behaviours_) {
         if (!b->updates_) continue;
-        auto before = [](const Behaviour* x, const Behaviour* y) {
-            const auto sx = x->gameObject().serial_, sy = y->gameObject().serial_;
-            return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
-        };
-        auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b, before);
-        if (it != updaters_.end() && *it == b) continue;
         // Inserting while the update loop walks the list would shift what it has yet to visit;
         // a behaviour that joins mid-frame has not started and gets no update this frame anyway.
-        if (updating_) {
-            if (std::find(lateUpdaters_.begin(), lateUpdaters_.end(), b) == lateUpdaters_.end())
-                lateUpdaters_.push_back(b);
-        } else {
-            updaters_.insert(it, b);
+        if (!updating_) {
+            enlistUpdater(b);
+        } else if (!std::binary_search(updaters_.begin(), updaters_.end(), b, updatesBefore) &&
+                   std::find(lateUpdaters_.begin(), lateUpdaters_.end(), b) ==
+                       lateUpdaters_.end()) {
+            lateUpdaters_.push_back(b);
         }
     }
     if (!obj.activeInHierarchy_) return;
@@ -421,14 +426,7 @@ void Scene::runUpdates() {
     if (!lateUpdaters_.empty()) {
         std::vector<Behaviour*> late;
         late.swap(lateUpdaters_);
-        for (Behaviour* b : late) {
-            auto before = [](const Behaviour* x, const Behaviour* y) {
-                const auto sx = x->gameObject().serial_, sy = y->gameObject().serial_;
-                return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
-            };
-            auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b, before);
-            if (it == updaters_.end() || *it != b) updaters_.insert(it, b);
-        }
+        for (Behaviour* b : late) enlistUpdater(b);
     }
 }
 

@@ -116,6 +116,9 @@ class Scene {
 
     GameObject& createObject(std::string name, GameObject* parent);
     bool deliver(GameObject& obj, NameId message, const Arg& arg);
+    // The update list's order: object creation, then component order.
+    static bool updatesBefore(const Behaviour* x, const Behaviour* y);
+    void enlistUpdater(Behaviour* b);
     void noteUnanswered(NameId message);
     void tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
                  bool answered);
