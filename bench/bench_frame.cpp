@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "board/run_state.hpp"
+#include "level47_run.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 
@@ -36,30 +36,14 @@ namespace {
 using namespace hm;
 
 void BM_SteadyFrame(benchmark::State& state) {
-    GameSession session;
-    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 47)).value();
-    session.openLevel(level, level.solutions.front().text);
-    session.step();
-    session.send("Play");
-    for (int i = 0; i < 120; ++i) session.step();  // into the run
-    long long frames = 0;
+    bench::Level47Run run;
+    run.start();
     long long allocations = 0;
     for (auto _ : state) {
-        const RunState& rs = runState(session.world());
-        if (rs.complete || rs.error || frames > 1200) {
-            // Start over from the same point so every timed frame is a frame of a run.
-            state.PauseTiming();
-            session.send("Stop");
-            for (int i = 0; i < 60; ++i) session.step();
-            session.send("Play");
-            for (int i = 0; i < 120; ++i) session.step();
-            frames = 0;
-            state.ResumeTiming();
-        }
+        run.keepRunning(state);
         const long long before = gAllocations.load(std::memory_order_relaxed);
-        session.step();
+        run.session.step();
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
-        ++frames;
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "board/run_state.hpp"
+#include "../level47_run.hpp"
 #include "platform/canvas.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -20,12 +20,9 @@ namespace {
 using namespace hm;
 
 void BM_GameFrameSdl(benchmark::State& state) {
-    GameSession session;
-    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 47)).value();
-    session.openLevel(level, level.solutions.front().text);
-    session.step();
-    session.send("Play");
-    for (int i = 0; i < 120; ++i) session.step();
+    bench::Level47Run run;
+    GameSession& session = run.session;
+    run.start();
     WindowOptions options;
     options.vsync = false;
     auto opened = SdlWindow::open(options);
@@ -36,17 +33,8 @@ void BM_GameFrameSdl(benchmark::State& state) {
     auto window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     std::vector<double> micros;
-    int frames = 0;
     for (auto _ : state) {
-        if (runState(session.world()).complete || ++frames > 1200) {
-            state.PauseTiming();
-            session.send("Stop");
-            for (int i = 0; i < 60; ++i) session.step();
-            session.send("Play");
-            for (int i = 0; i < 120; ++i) session.step();
-            frames = 0;
-            state.ResumeTiming();
-        }
+        run.keepRunning(state);
         const auto t0 = std::chrono::steady_clock::now();
         session.step();
         window->present(session.scene(), session.world().camera());
