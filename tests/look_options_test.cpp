@@ -15,6 +15,7 @@
 #include "platform/run_gif_seam.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/look.hpp"
+#include "presentation/run_gif_control.hpp"
 #include "presentation/screen_fit.hpp"
 #include "scene/options_window.hpp"
 
@@ -236,6 +237,166 @@ TEST(UiScale, TheSmallestScaleShrinksTheWindowsByAQuarter) {
     EXPECT_FLOAT_EQ(rig.root().localScale().x, 0.75f);
     rig.session->scene().send(*rig.session->scene().find("Look"), "SetUiScale", 100);
     EXPECT_FLOAT_EQ(rig.root().localScale().x, 1.0f) << "a change reaches open windows at once";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving the solved run as a GIF.
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("hexmachina-looks-" + std::to_string(::getpid()) +
+                                                 "-" + std::to_string(std::rand()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+TEST(RunGifFolder, ThePicturesFolderOnlyWhenItIsAnAbsolutePathToAFolder) {
+    TempDir pictures;
+    const fs::path file = pictures.path / "not-a-folder";
+    std::ofstream(file) << "x";
+    const fs::path data = "/data/folder";
+    const std::string relative = ".";  // a folder, but relative
+    const std::string missing = (pictures.path / "gone").string();
+    const struct {
+        const char* what;
+        const char* env;
+        fs::path folder;
+    } cases[] = {
+        {"unset", nullptr, data},
+        {"empty", "", data},
+        {"relative", relative.c_str(), data},
+        {"missing", missing.c_str(), data},
+        {"a file", file.c_str(), data},
+        {"a folder", pictures.path.c_str(), pictures.path},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runGifFolder(c.env, data), c.folder) << c.what;
+}
+
+TEST(RunGifFolder, TheNameIsTheLevelAndTheTimeAndNeverAnExistingFile) {
+    TempDir folder;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::time_t when = 1798421405;  // 2026-12-28 01:30:05 UTC
+    const fs::path first = freeRunGifPath(folder.path, 47, when);
+    EXPECT_EQ(first, folder.path / "hexmachina-level-47-20261228-013005.gif");
+    std::ofstream(first) << "taken";
+    const fs::path second = freeRunGifPath(folder.path, 47, when);
+    EXPECT_EQ(second, folder.path / "hexmachina-level-47-20261228-013005-2.gif");
+    std::ofstream(second) << "taken";
+    EXPECT_EQ(freeRunGifPath(folder.path, 47, when).filename(),
+              "hexmachina-level-47-20261228-013005-3.gif");
+    for (int bad : {-1, 10000, -2147483647})
+        EXPECT_EQ(freeRunGifPath(folder.path, bad, when), fs::path{}) << bad;
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST(RunGifFolder, ThePanelShowsAShortPath) {
+    const struct {
+        const char* path;
+        const char* home;
+        std::size_t max;
+        const char* shown;
+    } cases[] = {
+        {"/home/ann/Pictures/a.gif", "/home/ann", 60, "~/Pictures/a.gif"},
+        {"/home/ann/Pictures/a.gif", "/home/ann/", 60, "~/Pictures/a.gif"},
+        {"/home/anna/a.gif", "/home/ann", 60, "/home/anna/a.gif"},
+        {"/home/ann/a.gif", nullptr, 60, "/home/ann/a.gif"},
+        {"/srv/very/long/folder/name/x.gif", nullptr, 16, "...er/name/x.gif"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shortPathForDisplay(c.path, c.home, c.max), c.shown) << c.path;
+}
+
+// A saver whose picture is done (or fails) once the test lets it.
+struct FakeSaver : RunGifSaver {
+    std::optional<RunGifOutcome> done;
+    bool fail = false, release = false;
+    RunGifOutcome save(const RunGifRequest& r) override {
+        const fs::path p = "/home/tester/Pictures/run-" + std::to_string(r.level) + ".gif";
+        done =
+            fail ? RunGifOutcome{false, false, {}, "disk full"} : RunGifOutcome{true, false, p, {}};
+        return {false, true, p, {}};
+    }
+    std::optional<RunGifOutcome> poll() override {
+        if (!release) return std::nullopt;
+        auto d = done;
+        done.reset();
+        return d;
+    }
+};
+
+LevelDescription phaseBoard() {
+    LevelDescription d = loadLevelFile(levelFilePath(findDataDir(), 20)).value();
+    d.level = 21;
+    d.tutorial.clear();
+    return d;
+}
+
+const char* kPhaseSolution =
+    "PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;3;4.62;14.57*PushPull;120;3;True;1;7.38;14."
+    "57";
+
+std::string statusLine(const BandGame& g) {
+    GameObject* o = g.scene().find("gifStatus");
+    return o ? o->get<TextLabel>()->text : "<no status line>";
+}
+
+// The results panel's control asks for the run as solved (the level and the arrangement on the
+// board) and says where the file goes, then where it went, or why it did not.
+TEST(RunGifControl, SavesTheSolvedRunAndSaysWhere) {
+    setenv("HOME", "/home/tester", 1);
+    const struct {
+        const char* what;
+        bool installed, fail;
+        const char* whileSaving;
+        const char* after;
+    } cases[] = {
+        {"saved", true, false, "Saving to ~/Pictures/run-21.gif", "Saved to ~/Pictures/run-21.gif"},
+        {"failed", true, true, "Saving to ~/Pictures/run-21.gif", "Not saved: disk full"},
+        {"headless", false, false, "Not saved: saving runs needs the game window",
+         "Not saved: saving runs needs the game window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BandGame g(phaseBoard(), kPhaseSolution);
+        FakeSaver saver;
+        saver.fail = c.fail;
+        if (c.installed) g.s->world().state<RunGifService>().saver = &saver;
+        g.press("Play1_icon");
+        ASSERT_GE(stepUntil(
+                      *g.s, [&] { return runState(g.s->world()).complete; }, 60 * 120),
+                  0);
+        g.settle(30);
+        ASSERT_TRUE(g.scene().find(RunGifControl::kControlName)) << "the panel shows the control";
+        EXPECT_EQ(statusLine(g), "");
+        g.s->headless().tapWorld(g.now(), g.where(RunGifControl::kControlName));
+        g.s->step();
+        g.s->step();
+        const auto& requests = g.s->world().state<RunGifService>().requests;
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].level, 21);
+        EXPECT_EQ(requests[0].arrangement, kPhaseSolution);
+        EXPECT_EQ(statusLine(g), c.whileSaving);
+        // A second tap while the picture is made asks for nothing more.
+        g.s->headless().tapWorld(g.now(), g.where(RunGifControl::kControlName));
+        g.settle(2);
+        EXPECT_EQ(requests.size(), c.installed ? 1u : 2u);
+        saver.release = true;
+        g.settle(2);
+        EXPECT_EQ(statusLine(g), c.after);
+        // The next solve's panel starts with an empty line, not this run's file.
+        GameObject* panel = g.scene().find("LevelUnitsAnim");
+        ASSERT_TRUE(panel);
+        panel->setActive(false);
+        g.s->step();
+        panel->setActive(true);
+        g.s->step();
+        EXPECT_EQ(statusLine(g), "");
+        g.s->world().state<RunGifService>().saver = nullptr;
+    }
 }
 
 }  // namespace
