@@ -146,7 +146,7 @@ RunGifOutcome SessionRunGifSaver::save(const RunGifRequest& request) {
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &files, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program_.c_str(), &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         return {false, false, {}, "cannot start the encoder (error " + std::to_string(rc) + ")"};

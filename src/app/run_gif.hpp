@@ -46,8 +46,13 @@ class GameSession;
 // dataFolder). One at a time; a picture unfinished when the game closes is stopped and removed.
 class SessionRunGifSaver : public RunGifSaver {
   public:
-    SessionRunGifSaver(GameSession& session, std::string dataDir, std::filesystem::path dataFolder)
-        : session_(session), dataDir_(std::move(dataDir)), dataFolder_(std::move(dataFolder)) {}
+    // program: the executable to start, the running one unless given.
+    SessionRunGifSaver(GameSession& session, std::string dataDir, std::filesystem::path dataFolder,
+                       std::string program = "/proc/self/exe")
+        : session_(session),
+          dataDir_(std::move(dataDir)),
+          dataFolder_(std::move(dataFolder)),
+          program_(std::move(program)) {}
     ~SessionRunGifSaver() override;
     SessionRunGifSaver(const SessionRunGifSaver&) = delete;
     SessionRunGifSaver& operator=(const SessionRunGifSaver&) = delete;
@@ -59,6 +64,7 @@ class SessionRunGifSaver : public RunGifSaver {
     GameSession& session_;
     std::string dataDir_;
     std::filesystem::path dataFolder_;
+    std::string program_;
     int child_ = -1;  // the process making the picture
     std::filesystem::path path_;
 };
