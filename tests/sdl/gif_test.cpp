@@ -202,6 +202,21 @@ TEST(RunGif, Level47BuiltInRunIsSmallAndHasOnePicturePerFrameStep) {
     std::cout << "level 47 GIF: " << bytes << " bytes, " << read->frames << " pictures\n";
 }
 
+// The colour-blind look's saturated pieces and symbols have the most antialiased edges; its GIF
+// of the same run stays under the same megabyte.
+TEST(RunGif, Level47InTheColourBlindLookIsSmallToo) {
+    const fs::path path = tempFile("level47cb.gif");
+    const Ran r = hexmachina("render 47 --gif '" + path.string() +
+                             "' --fps 15 --size 540x960 --colour-blind");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto bytes = fs::file_size(path);
+    const auto read = readGif(path);
+    fs::remove(path);
+    ASSERT_TRUE(read) << "giflib cannot read the file";
+    EXPECT_LT(bytes, 1000u * 1000u) << r.out;
+    std::cout << "level 47 colour-blind GIF: " << bytes << " bytes\n";
+}
+
 TEST(RunGif, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
     const fs::path path = tempFile("refused.gif");
     for (const char* bad : {"--fps 0", "--fps 61", "--fps nan", "--seconds nan", "--seconds inf",
