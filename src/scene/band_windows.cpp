@@ -105,7 +105,7 @@ void addRunGifControl(GameObject& panel) {
         control(panel, RunGifControl::kControlName, {3.95f, 1.75f}, {2.3f, 0.72f}, "roundedRect");
     text(save, "label", {0, 0}, 0.3f, "SAVE GIF", palette::kText);
     aboveCard(save);
-    GameObject& status = text(panel, "gifStatus", {0, -2.38f}, 0.2f, "", kDim, kCardOrder + 2);
+    GameObject& status = text(panel, "gifStatus", {0, -2.36f}, 0.26f, "", kDim, kCardOrder + 2);
     panel.add<RunGifControl>().status = status.ref();
 }
 

@@ -53,10 +53,13 @@ void scale(GameObject& root, Options& options, const std::string& kind, float y)
     text(root, kind + "Caption", {0, y + 0.85f}, 0.45f, sound ? "SOUND" : "MUSIC");
     GameObject& left = sprite(root, kind + "Left", {kScaleLeft - 0.8f, y}, {0.6f, 0.6f}, "chevron",
                               palette::kEdge, 3);
-    left.get<SpriteRenderer>()->flipX = true;
+    // The chevron points up as drawn: turned a quarter each way, the arrows point along the
+    // scale (a mirror image would still point up).
+    left.setLocalRotation(90);
     control(left, {0.9f, 0.9f});
     GameObject& right = sprite(root, kind + "Right", {-kScaleLeft + 0.8f, y}, {0.6f, 0.6f},
                                "chevron", palette::kEdge, 3);
+    right.setLocalRotation(-90);
     control(right, {0.9f, 0.9f});
     auto& bars = sound ? options.soundBar : options.musicBar;
     for (int k = 0; k < Options::kLevels; ++k) {
@@ -86,18 +89,19 @@ void addLookControls(GameObject& root, float toggleY, float scaleY) {
     constexpr float kCaptionX = -4.2f;
     text(root, "ColourBlindCaption", {kCaptionX, toggleY}, 0.36f, "COLOUR-BLIND LOOK",
          TextLabel::Align::Left);
-    GameObject& toggle = sprite(root, LookOptions::kToggle, {2.95f, toggleY}, {2.2f, 0.72f},
+    GameObject& toggle = sprite(root, LookOptions::kToggle, {2.7f, toggleY}, {2.2f, 0.72f},
                                 "roundedRect", palette::kEdge, 2);
     control(toggle, {2.2f, 0.72f});
     GameObject& state = text(toggle, "Label", {0, 0}, 0.36f, "OFF");
     text(root, "UiScaleCaption", {kCaptionX, scaleY}, 0.36f, "UI SCALE", TextLabel::Align::Left);
-    GameObject& down = sprite(root, LookOptions::kScaleDown, {1.55f, scaleY}, {0.6f, 0.6f},
+    GameObject& down = sprite(root, LookOptions::kScaleDown, {1.5f, scaleY}, {0.6f, 0.6f},
                               "chevron", palette::kEdge, 3);
-    down.get<SpriteRenderer>()->flipX = true;
+    down.setLocalRotation(90);
     control(down, {0.9f, 0.9f});
-    GameObject& value = text(root, "UiScaleValue", {2.95f, scaleY}, 0.4f, "100%");
-    GameObject& up = sprite(root, LookOptions::kScaleUp, {4.35f, scaleY}, {0.6f, 0.6f}, "chevron",
-                            palette::kEdge, 3);
+    GameObject& value = text(root, "UiScaleValue", {2.7f, scaleY}, 0.4f, "100%");
+    GameObject& up = sprite(root, LookOptions::kScaleUp, {-kScaleLeft + 0.8f, scaleY}, {0.6f, 0.6f},
+                            "chevron", palette::kEdge, 3);
+    up.setLocalRotation(-90);
     control(up, {0.9f, 0.9f});
     auto& look = root.add<LookOptions>();
     look.toggleLabel = state.ref();
