@@ -161,7 +161,8 @@ void collect(const GameObject& o, std::vector<Box>& out) {
 
 // At the largest scale, on the phone shape and on a landscape desktop screen, every control
 // and card of the options windows, a help window and the results panel stays in the view; where
-// the view has room (landscape) the window does grow to the full scale, text and all.
+// the view has room (landscape) each does grow to the full scale, text and all, the results
+// panel rising from its low place to make room.
 TEST(UiScale, EveryControlStaysInTheViewAtTheLargestScaleInPortraitAndLandscape) {
     struct Screen {
         int w, h;
@@ -217,6 +218,9 @@ TEST(UiScale, EveryControlStaysInTheViewAtTheLargestScaleInPortraitAndLandscape)
                 EXPECT_LE(b.hi.y, cam.position.y + halfH);
             }
             EXPECT_GE(w.root->localScale().x, 1.0f) << "the largest scale never shrinks";
+            if (screen.optionsScale > 0) {
+                EXPECT_FLOAT_EQ(w.root->localScale().x, 2.0f) << "landscape has room for all";
+            }
         }
         if (screen.optionsScale > 0) {
             EXPECT_FLOAT_EQ(shown[0].root->localScale().x, screen.optionsScale);

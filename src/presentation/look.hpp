@@ -49,22 +49,35 @@ class LookPart : public Component {
 // about its own origin. It never grows past what the view holds: its extent (half the card's
 // width and height), scaled, stays inside the camera's view around viewCentre, so that no
 // control of it is ever off screen, whatever the scale and the window's shape.
+//
+// A part that is not centred on the view (the results panel, low in the game band) may instead
+// move: it grows about its home position and is pushed back toward the view's centre as little
+// as it takes to stay inside.
 class UiScaled : public Behaviour {
   public:
     Vec2 halfExtent{1, 1};
     Vec2 viewCentre{};
     bool centredOnView = true;  // viewCentre is the object's own position
+    bool mayMove = false;       // (when not centred) keep in view by moving rather than shrinking
 
     void onEnable() override { apply(); }
     void update() override { apply(); }
     int quietFrames(float, int) const override { return kAlwaysQuiet; }
     void apply();
+
+  private:
+    bool homeKnown_ = false;
+    Vec3 home_{};
 };
 
 // The scale a UiScaled part is drawn at: the wanted scale, or less when that would take a part
 // of halfExtent around centre out of the camera's view around viewCentre (a small margin kept).
 float fittedUiScale(float wanted, Vec2 centre, Vec2 viewCentre, Vec2 halfExtent,
                     const Camera& camera);
+// Where a part of halfExtent (already scaled) at home must stand to be inside the camera's view
+// around viewCentre: home itself when it fits, else moved toward viewCentre only as far as
+// needed.
+Vec2 keptInView(Vec2 home, Vec2 viewCentre, Vec2 halfExtent, const Camera& camera);
 
 bool colourBlindLook(World& world);
 // Switches the world to the look and restyles every marked part in the scene, shown or not.

@@ -153,11 +153,13 @@ ObjectRef buildResultsPanel(Scene& scene) {
                     }
                 }
                 addRunGifControl(o);
-                // It grows with the UI scale, as far as the game band's view holds it.
+                // It grows with the UI scale, as far as the game band's view holds it, rising
+                // from its place low in the band when it must.
                 auto& scaled = o.add<UiScaled>();
                 scaled.halfExtent = {5.4f, 2.6f};
                 scaled.viewCentre = {6.0f, kGameY};
                 scaled.centredOnView = false;
+                scaled.mayMove = true;
                 auto& tally = o.add<LevUnitsAnim>();
                 tally.unitsText = units.ref();
                 tally.TotalunitsText = total.ref();
