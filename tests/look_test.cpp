@@ -257,5 +257,35 @@ TEST(ColourBlindLook, SwitchesPiecesOnTheBoardAndIsRemembered) {
     EXPECT_EQ(b.body(), palette::kPushPull);
 }
 
+// The palette's icons wear the colours their modules wear on the board, in either look, and
+// switch with it.
+TEST(ColourBlindLook, ThePalettesIconsSwitchWithTheBoard) {
+    const struct {
+        const char* icon;
+        Color standard, colourBlind;
+    } kinds[] = {
+        {"PushPull_icon", palette::kPushPull, cb::kPushPull},
+        {"Mover_icon", palette::kMover, cb::kMover},
+        {"Rotator_icon", palette::kRotator, cb::kRotator},
+        {"Spinner_icon", palette::kSpinner, cb::kSpinner},
+        {"Switcher_icon", palette::kSwitcher, cb::kSwitcher},
+        {"\u0421ombiner_icon", palette::kCombiner, cb::kCombiner},
+    };
+    MemorySettingsStore store;
+    GameSession session(std::filesystem::path{}, &store);
+    auto body = [&](const char* icon) -> Color {
+        for (GameObject* o : session.scene().objects())
+            if (o->name() == icon)
+                if (auto* sr = o->get<SpriteRenderer>()) return sr->color;
+        ADD_FAILURE() << "no icon " << icon;
+        return {};
+    };
+    for (int on : {1, 0}) {
+        session.scene().send(*session.scene().find("Look"), "SetColourBlind", Arg(on));
+        for (const auto& k : kinds)
+            EXPECT_EQ(body(k.icon), on ? k.colourBlind : k.standard) << k.icon << " look " << on;
+    }
+}
+
 }  // namespace
 }  // namespace hm

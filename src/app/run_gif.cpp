@@ -1,8 +1,15 @@
 #include "app/run_gif.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "board/run_state.hpp"
@@ -12,6 +19,8 @@
 #include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
 #include "scene/palette.hpp"
+
+extern char** environ;
 
 namespace hm {
 
@@ -101,6 +110,62 @@ bool recordRunGif(const LevelDescription& level, const std::string& solution,
     s.frames = gif.frames();
     if (stats) *stats = s;
     return true;
+}
+
+SessionRunGifSaver::~SessionRunGifSaver() {
+    if (child_ <= 0) return;
+    kill(child_, SIGTERM);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+}
+
+RunGifOutcome SessionRunGifSaver::save(const RunGifRequest& request) {
+    if (child_ > 0) return {false, false, {}, "a run is still being saved"};
+    const LevelDescription* level = session_.level();
+    if (!level || level->level != request.level)
+        return {false, false, {}, "the level is not on the board"};
+    const std::filesystem::path folder = runGifFolder(std::getenv("XDG_PICTURES_DIR"), dataFolder_);
+    const std::filesystem::path path = freeRunGifPath(folder, request.level, std::time(nullptr));
+    if (path.empty()) return {false, false, {}, "no free file name in " + folder.string()};
+    const GifOptions gif;
+    std::vector<std::string> args = {"hexmachina"};
+    if (!dataDir_.empty()) args.insert(args.end(), {"--data", dataDir_});
+    // "--solution=" keeps an arrangement that starts with "-" from reading as an option.
+    args.insert(args.end(), {"render", std::to_string(request.level),
+                             "--solution=" + request.arrangement, "--gif", path.string(), "--size",
+                             std::to_string(gif.width) + "x" + std::to_string(gif.height), "--fps",
+                             std::to_string(gif.fps)});
+    if (colourBlindLook(session_.world())) args.push_back("--colour-blind");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program_.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0)
+        return {false, false, {}, "cannot start the encoder (error " + std::to_string(rc) + ")"};
+    child_ = pid;
+    path_ = path;
+    return {false, true, path, {}};
+}
+
+std::optional<RunGifOutcome> SessionRunGifSaver::poll() {
+    if (child_ <= 0) return std::nullopt;
+    int status = 0;
+    const pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == 0) return std::nullopt;
+    child_ = -1;
+    if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return RunGifOutcome{true, false, path_, {}};
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);  // no half-written picture left behind
+    return RunGifOutcome{false, false, {}, "the picture could not be made"};
 }
 
 }  // namespace hm

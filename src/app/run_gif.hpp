@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
+#include "platform/run_gif_seam.hpp"
 #include "scene/level_file.hpp"
 
 namespace hm {
@@ -33,5 +35,38 @@ int gifFrameStep(int fps);
 bool recordRunGif(const LevelDescription& level, const std::string& solution,
                   const std::string& dataDir, const GifOptions& options, const std::string& out,
                   GifStats* stats, std::string* error);
+
+class GameSession;
+
+// The game window's saver of solved runs. The picture takes seconds to make, so it is made by
+// a second copy of the program ("render LEVEL --solution=... --gif FILE", started from an
+// argument vector, no shell) while the game goes on: the run of the level on the session's
+// board with the arrangement asked for, in the session's look, at GifOptions' size and rate,
+// into a fresh file in the pictures folder (XDG_PICTURES_DIR when it names a folder, else
+// dataFolder). One at a time; a picture unfinished when the game closes is stopped and removed.
+class SessionRunGifSaver : public RunGifSaver {
+  public:
+    // program: the executable to start, the running one unless given.
+    SessionRunGifSaver(GameSession& session, std::string dataDir, std::filesystem::path dataFolder,
+                       std::string program = "/proc/self/exe")
+        : session_(session),
+          dataDir_(std::move(dataDir)),
+          dataFolder_(std::move(dataFolder)),
+          program_(std::move(program)) {}
+    ~SessionRunGifSaver() override;
+    SessionRunGifSaver(const SessionRunGifSaver&) = delete;
+    SessionRunGifSaver& operator=(const SessionRunGifSaver&) = delete;
+
+    RunGifOutcome save(const RunGifRequest& request) override;
+    std::optional<RunGifOutcome> poll() override;
+
+  private:
+    GameSession& session_;
+    std::string dataDir_;
+    std::filesystem::path dataFolder_;
+    std::string program_;
+    int child_ = -1;  // the process making the picture
+    std::filesystem::path path_;
+};
 
 }  // namespace hm

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/run_gif.hpp"
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
 #include "platform/headless/recording_audio_device.hpp"
@@ -12,6 +13,7 @@
 #include "platform/sdl/sdl_audio_device.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_host.hpp"
+#include "platform/sqlite_settings_store.hpp"
 #include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
@@ -133,6 +135,11 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     GameSession session(findDataDir(dataDir), store);
     XdgLinkOpener links;
     session.world().state<LinkService>().opener = &links;
+    // Saved runs fall back to the folder of the player's records.
+    const auto* records = dynamic_cast<const SqliteSettingsStore*>(store);
+    SessionRunGifSaver gifs(session, dataDir,
+                            records ? records->file().parent_path() : session.dataDir());
+    session.world().state<RunGifService>().saver = &gifs;
     session.step();  // the data manager's first frame sets up the records
     if (level) {
         if (auto board = session.openLevel(*level); !board) {
@@ -155,6 +162,7 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     } while (session.step());
     session.useHost(nullptr);
     session.world().state<LinkService>().opener = nullptr;
+    session.world().state<RunGifService>().saver = nullptr;
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";
         return 2;

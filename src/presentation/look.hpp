@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/behaviour.hpp"
 #include "platform/component.hpp"
 #include "platform/math.hpp"
 
@@ -7,13 +8,27 @@ namespace hm {
 
 class Scene;
 class World;
+struct Camera;
 
 // The settings key of the colour-blind safe look: 1 on, 0 (or missing) off.
 inline constexpr const char* kColourBlindLookKey = "colourBlindLook";
 
-// Which look the world's pieces are drawn in; one value for the whole game.
+// The settings key of the UI scale, in percent: 75 to 200 in steps of 25.
+inline constexpr const char* kUiScaleKey = "uiScale";
+inline constexpr int kUiScaleMin = 75;
+inline constexpr int kUiScaleMax = 200;
+inline constexpr int kUiScaleStep = 25;
+inline constexpr int kUiScaleDefault = 100;
+
+// Any stored number as a UI scale the game offers: clamped to the range and rounded to the
+// nearest step, so that a damaged or hand-edited value still gives a usable window.
+int validUiScale(long long percent);
+
+// Which look the world's pieces are drawn in and how large its windows are; one value each
+// for the whole game.
 struct LookState {
     bool colourBlind = false;
+    int uiScale = kUiScaleDefault;
 };
 
 // Marks a drawn part of a piece with its colour in each look, or as a mark shown in one look
@@ -30,8 +45,46 @@ class LookPart : public Component {
     void apply(bool colourBlindLook);
 };
 
+// Marks a window (or panel) that grows and shrinks with the UI scale, text, controls and all,
+// about its own origin. It never grows past what the view holds: its extent (half the card's
+// width and height), scaled, stays inside the camera's view around viewCentre, so that no
+// control of it is ever off screen, whatever the scale and the window's shape.
+//
+// A part that is not centred on the view (the results panel, low in the game band) may instead
+// move: it grows about its home position and is pushed back toward the view's centre as little
+// as it takes to stay inside.
+class UiScaled : public Behaviour {
+  public:
+    Vec2 halfExtent{1, 1};
+    Vec2 viewCentre{};
+    bool centredOnView = true;  // viewCentre is the object's own position
+    bool mayMove = false;       // (when not centred) keep in view by moving rather than shrinking
+
+    void onEnable() override { apply(); }
+    void update() override { apply(); }
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
+    void apply();
+
+  private:
+    bool homeKnown_ = false;
+    Vec3 home_{};
+};
+
+// The scale a UiScaled part is drawn at: the wanted scale, or less when that would take a part
+// of halfExtent around centre out of the camera's view around viewCentre (a small margin kept).
+float fittedUiScale(float wanted, Vec2 centre, Vec2 viewCentre, Vec2 halfExtent,
+                    const Camera& camera);
+// Where a part of halfExtent (already scaled) at home must stand to be inside the camera's view
+// around viewCentre: home itself when it fits, else moved toward viewCentre only as far as
+// needed.
+Vec2 keptInView(Vec2 home, Vec2 viewCentre, Vec2 halfExtent, const Camera& camera);
+
 bool colourBlindLook(World& world);
 // Switches the world to the look and restyles every marked part in the scene, shown or not.
 void setColourBlindLook(World& world, bool on);
+
+int uiScale(World& world);
+// Sets the world's UI scale (made valid first) and resizes every scaled window in the scene.
+void setUiScale(World& world, int percent);
 
 }  // namespace hm

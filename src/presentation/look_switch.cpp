@@ -12,11 +12,13 @@ void LookSwitch::awake() {
     // out of the look they know.
     const bool on = store && store->getInt(kColourBlindLookKey, 0) == 1;
     setColourBlindLook(world(), on);
+    setUiScale(world(),
+               store ? validUiScale(store->getInt(kUiScaleKey, kUiScaleDefault)) : kUiScaleDefault);
 }
 
 const MessageTable* LookSwitch::messages() const {
-    static const MessageTable table =
-        MessageTable::of<LookSwitch>({{"SetColourBlind", &LookSwitch::SetColourBlind}});
+    static const MessageTable table = MessageTable::of<LookSwitch>(
+        {{"SetColourBlind", &LookSwitch::SetColourBlind}, {"SetUiScale", &LookSwitch::SetUiScale}});
     return &table;
 }
 
@@ -25,6 +27,14 @@ void LookSwitch::SetColourBlind(int on) {
     setColourBlindLook(world(), value);
     if (SettingsStore* store = world().settings()) {
         store->setInt(kColourBlindLookKey, value ? 1 : 0);
+        store->save();
+    }
+}
+
+void LookSwitch::SetUiScale(int percent) {
+    setUiScale(world(), percent);
+    if (SettingsStore* store = world().settings()) {
+        store->setInt(kUiScaleKey, uiScale(world()));
         store->save();
     }
 }

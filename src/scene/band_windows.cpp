@@ -7,6 +7,8 @@
 #include "goals/lev_units_anim.hpp"
 #include "goals/total_score.hpp"
 #include "presentation/cam.hpp"
+#include "presentation/look.hpp"
+#include "presentation/run_gif_control.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/palette.hpp"
 
@@ -62,6 +64,7 @@ TemplateRef tipWindow(const std::string& title, Color accent, std::vector<std::s
     return std::make_shared<Template>(Template{
         title, [title, accent, lines, picture](GameObject& o) {
             o.setTag(kTagTip);
+            o.add<UiScaled>().halfExtent = {5.2f, 4.8f};
             GameObject& card = node(o, "card");
             sprite(card, "card", kCard, {10.4f, 9.6f}, kCardOrder);
             GameObject& band = node(o, "accent", {0, 4.6f});
@@ -84,6 +87,26 @@ TemplateRef tipWindow(const std::string& title, Color accent, std::vector<std::s
             for (GameObject* c : close.children())
                 for (auto* sr : c->getAll<SpriteRenderer>()) sr->order = kCardOrder + 3;
         }});
+}
+
+// Lifts a control and its parts above the results card.
+void aboveCard(GameObject& c) {
+    for (auto* sr : c.getAll<SpriteRenderer>()) sr->order += kCardOrder;
+    for (GameObject* part : c.children()) {
+        for (auto* sr : part->getAll<SpriteRenderer>()) sr->order += kCardOrder;
+        for (auto* t : part->getAll<TextLabel>()) t->order += kCardOrder;
+    }
+}
+
+// The control that saves the solved run as a GIF, in the card's top right corner, and the line
+// at the card's foot that says where the file went.
+void addRunGifControl(GameObject& panel) {
+    GameObject& save =
+        control(panel, RunGifControl::kControlName, {3.95f, 1.75f}, {2.3f, 0.72f}, "roundedRect");
+    text(save, "label", {0, 0}, 0.3f, "SAVE GIF", palette::kText);
+    aboveCard(save);
+    GameObject& status = text(panel, "gifStatus", {0, -2.36f}, 0.26f, "", kDim, kCardOrder + 2);
+    panel.add<RunGifControl>().status = status.ref();
 }
 
 }  // namespace
@@ -129,6 +152,14 @@ ObjectRef buildResultsPanel(Scene& scene) {
                         for (auto* t : part->getAll<TextLabel>()) t->order += kCardOrder;
                     }
                 }
+                addRunGifControl(o);
+                // It grows with the UI scale, as far as the game band's view holds it, rising
+                // from its place low in the band when it must.
+                auto& scaled = o.add<UiScaled>();
+                scaled.halfExtent = {5.4f, 2.6f};
+                scaled.viewCentre = {6.0f, kGameY};
+                scaled.centredOnView = false;
+                scaled.mayMove = true;
                 auto& tally = o.add<LevUnitsAnim>();
                 tally.unitsText = units.ref();
                 tally.TotalunitsText = total.ref();

@@ -15,9 +15,11 @@
 #include "presentation/cam.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
+#include "scene/colour_blind_palette.hpp"
 #include "scene/game_session.hpp"
 #include "scene/options_window.hpp"
 #include "scene/palette.hpp"
+#include "scene/template_kit.hpp"
 
 namespace hm {
 
@@ -59,6 +61,7 @@ void buildPalette(Band& b) {
         const char* icon;
         const char* caption;
         Color color;
+        Color colourBlind;  // the kind's body on the board in the colour-blind look
         const char* symbol;
         float symbolRot;
         ObjectRef* iconRef;
@@ -66,18 +69,18 @@ void buildPalette(Band& b) {
         const char* emptyName;
     };
     const Kind kinds[] = {
-        {"PushPull_icon", "PUSH", palette::kPushPull, "arrow", 0, &icons.Pusher, &icons.empty1,
-         "empty1"},
-        {"Mover_icon", "MOVE", palette::kMover, "chevron", 0, &icons.Mover, &icons.empty2,
-         "empty2"},
-        {"Rotator_icon", "ROTATE", palette::kRotator, "arcArrowCW", 0, &icons.Rotator,
-         &icons.empty4, "empty4"},
-        {"Spinner_icon", "SPIN", palette::kSpinner, "arcArrowCCW", 0, &icons.Spinner, &icons.empty5,
-         "empty5"},
-        {"Switcher_icon", "SWITCH", palette::kSwitcher, "swapArrows", 0, &icons.Switcher,
-         &icons.empty3, "empty3"},
-        {"\u0421ombiner_icon", "COMBINE", palette::kCombiner, "cross", 45, &icons.Combiner,
-         &icons.empty6, "empty6"},
+        {"PushPull_icon", "PUSH", palette::kPushPull, palette::colourBlind::kPushPull, "arrow", 0,
+         &icons.Pusher, &icons.empty1, "empty1"},
+        {"Mover_icon", "MOVE", palette::kMover, palette::colourBlind::kMover, "chevron", 0,
+         &icons.Mover, &icons.empty2, "empty2"},
+        {"Rotator_icon", "ROTATE", palette::kRotator, palette::colourBlind::kRotator, "arcArrowCW",
+         0, &icons.Rotator, &icons.empty4, "empty4"},
+        {"Spinner_icon", "SPIN", palette::kSpinner, palette::colourBlind::kSpinner, "arcArrowCCW",
+         0, &icons.Spinner, &icons.empty5, "empty5"},
+        {"Switcher_icon", "SWITCH", palette::kSwitcher, palette::colourBlind::kSwitcher,
+         "swapArrows", 0, &icons.Switcher, &icons.empty3, "empty3"},
+        {"\u0421ombiner_icon", "COMBINE", palette::kCombiner, palette::colourBlind::kCombiner,
+         "cross", 45, &icons.Combiner, &icons.empty6, "empty6"},
     };
     const std::size_t n = std::size(kinds);
     for (std::size_t i = 0; i < n; ++i) {
@@ -89,7 +92,10 @@ void buildPalette(Band& b) {
                      [kp](GameObject& o) {
                          o.setLayer(board::kPaletteLayer);
                          o.add<TriggerArea>().setCircle(0.72f);
-                         sprite(o, "hexagon", kp->color, {1.3f, 1.3f}, kControlOrder);
+                         // The icon wears its kind's colour of the look in play, so that a
+                         // module looks the same in the palette and on the board.
+                         kit::styled(sprite(o, "hexagon", kp->color, {1.3f, 1.3f}, kControlOrder),
+                                     kp->colourBlind);
                          icon(o, kp->symbol, palette::kModuleMark, {0.5f, 0.5f}, {0, 0.02f},
                               kp->symbolRot);
                          text(o, "caption", {0, -0.88f}, 0.24f, kp->caption, kDim);

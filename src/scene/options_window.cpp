@@ -3,6 +3,8 @@
 #include "board/board_names.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
+#include "presentation/look.hpp"
+#include "presentation/look_options.hpp"
 #include "presentation/options.hpp"
 #include "scene/palette.hpp"
 
@@ -32,8 +34,8 @@ void control(GameObject& o, Vec2 size) {
     area.setPolygon({{-w, -h}, {w, -h}, {w, h}, {-w, h}});
 }
 
-void text(GameObject& parent, const std::string& name, Vec2 at, float height,
-          const std::string& t) {
+GameObject& text(GameObject& parent, const std::string& name, Vec2 at, float height,
+                 const std::string& t, TextLabel::Align align = TextLabel::Align::Center) {
     GameObject& o = parent.scene().createChild(parent, name);
     o.setLocalPosition(toVec3(at));
     auto& label = o.add<TextLabel>();
@@ -41,6 +43,8 @@ void text(GameObject& parent, const std::string& name, Vec2 at, float height,
     label.height = height;
     label.color = palette::kText;
     label.order = 5;
+    label.align = align;
+    return o;
 }
 
 // One scale: its caption, the two arrows, eleven touch steps and the eleven level pictures.
@@ -49,10 +53,13 @@ void scale(GameObject& root, Options& options, const std::string& kind, float y)
     text(root, kind + "Caption", {0, y + 0.85f}, 0.45f, sound ? "SOUND" : "MUSIC");
     GameObject& left = sprite(root, kind + "Left", {kScaleLeft - 0.8f, y}, {0.6f, 0.6f}, "chevron",
                               palette::kEdge, 3);
-    left.get<SpriteRenderer>()->flipX = true;
+    // The chevron points up as drawn: turned a quarter each way, the arrows point along the
+    // scale (a mirror image would still point up).
+    left.setLocalRotation(90);
     control(left, {0.9f, 0.9f});
     GameObject& right = sprite(root, kind + "Right", {-kScaleLeft + 0.8f, y}, {0.6f, 0.6f},
                                "chevron", palette::kEdge, 3);
+    right.setLocalRotation(-90);
     control(right, {0.9f, 0.9f});
     auto& bars = sound ? options.soundBar : options.musicBar;
     for (int k = 0; k < Options::kLevels; ++k) {
@@ -72,6 +79,36 @@ void scale(GameObject& root, Options& options, const std::string& kind, float y)
     }
 }
 
+// The card, half its width and height: the UI scale grows it only as far as the view holds.
+constexpr Vec2 kCardHalf{4.8f, 4.7f};
+
+// The look rows: the colour-blind look's switch and the UI scale's arrows with its value, each
+// a caption on the left and its controls on the right; the LookOptions behaviour answers them
+// and the card grows with the scale.
+void addLookControls(GameObject& root, float toggleY, float scaleY) {
+    constexpr float kCaptionX = -4.2f;
+    text(root, "ColourBlindCaption", {kCaptionX, toggleY}, 0.36f, "COLOUR-BLIND LOOK",
+         TextLabel::Align::Left);
+    GameObject& toggle = sprite(root, LookOptions::kToggle, {2.7f, toggleY}, {2.2f, 0.72f},
+                                "roundedRect", palette::kEdge, 2);
+    control(toggle, {2.2f, 0.72f});
+    GameObject& state = text(toggle, "Label", {0, 0}, 0.36f, "OFF");
+    text(root, "UiScaleCaption", {kCaptionX, scaleY}, 0.36f, "UI SCALE", TextLabel::Align::Left);
+    GameObject& down = sprite(root, LookOptions::kScaleDown, {1.5f, scaleY}, {0.6f, 0.6f},
+                              "chevron", palette::kEdge, 3);
+    down.setLocalRotation(90);
+    control(down, {0.9f, 0.9f});
+    GameObject& value = text(root, "UiScaleValue", {2.7f, scaleY}, 0.4f, "100%");
+    GameObject& up = sprite(root, LookOptions::kScaleUp, {-kScaleLeft + 0.8f, scaleY}, {0.6f, 0.6f},
+                            "chevron", palette::kEdge, 3);
+    up.setLocalRotation(-90);
+    control(up, {0.9f, 0.9f});
+    auto& look = root.add<LookOptions>();
+    look.toggleLabel = state.ref();
+    look.scaleLabel = value.ref();
+    root.add<UiScaled>().halfExtent = kCardHalf;
+}
+
 }  // namespace
 
 void addVolumeScales(GameObject& root, float soundY, float musicY) {
@@ -82,17 +119,19 @@ void addVolumeScales(GameObject& root, float soundY, float musicY) {
 }
 
 Template optionsWindowTemplate(const std::string& name) {
-    return Template{
-        name, [name](GameObject& root) {
-            root.setTag("Options");
-            sprite(root, "Card", {0, 0}, {9.6f, 8.4f}, "roundedRect", palette::kCell, 0);
-            text(root, "Title", {0, 3.3f}, 0.6f, "OPTIONS");
-            addVolumeScales(root, 1.2f, -1.2f);
-            GameObject& close = sprite(root, name == "mOptions" ? "ClosemOptions" : "CloseOptions",
-                                       {0, -3.0f}, {2.6f, 0.8f}, "roundedRect", palette::kEdge, 2);
-            control(close, {2.6f, 0.8f});
-            text(close, "Label", {0, 0}, 0.4f, "CLOSE");
-        }};
+    return Template{name, [name](GameObject& root) {
+                        root.setTag("Options");
+                        sprite(root, "Card", {0, 0}, {kCardHalf.x * 2, kCardHalf.y * 2},
+                               "roundedRect", palette::kCell, 0);
+                        text(root, "Title", {0, 4.0f}, 0.6f, "OPTIONS");
+                        addVolumeScales(root, 2.35f, 0.55f);
+                        addLookControls(root, -0.95f, -2.15f);
+                        GameObject& close =
+                            sprite(root, name == "mOptions" ? "ClosemOptions" : "CloseOptions",
+                                   {0, -3.7f}, {2.6f, 0.8f}, "roundedRect", palette::kEdge, 2);
+                        control(close, {2.6f, 0.8f});
+                        text(close, "Label", {0, 0}, 0.4f, "CLOSE");
+                    }};
 }
 
 }  // namespace hm

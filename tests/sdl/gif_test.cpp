@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_gif.hpp"
 #include "platform/sdl/gif_writer.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_resources.hpp"
@@ -201,6 +202,21 @@ TEST(RunGif, Level47BuiltInRunIsSmallAndHasOnePicturePerFrameStep) {
     std::cout << "level 47 GIF: " << bytes << " bytes, " << read->frames << " pictures\n";
 }
 
+// The colour-blind look's saturated pieces and symbols have the most antialiased edges; its GIF
+// of the same run stays under the same megabyte.
+TEST(RunGif, Level47InTheColourBlindLookIsSmallToo) {
+    const fs::path path = tempFile("level47cb.gif");
+    const Ran r = hexmachina("render 47 --gif '" + path.string() +
+                             "' --fps 15 --size 540x960 --colour-blind");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const auto bytes = fs::file_size(path);
+    const auto read = readGif(path);
+    fs::remove(path);
+    ASSERT_TRUE(read) << "giflib cannot read the file";
+    EXPECT_LT(bytes, 1000u * 1000u) << r.out;
+    std::cout << "level 47 colour-blind GIF: " << bytes << " bytes\n";
+}
+
 TEST(RunGif, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
     const fs::path path = tempFile("refused.gif");
     for (const char* bad : {"--fps 0", "--fps 61", "--fps nan", "--seconds nan", "--seconds inf",
@@ -209,6 +225,41 @@ TEST(RunGif, NumericOptionsRefuseNonFiniteAndOutOfRangeValues) {
         EXPECT_EQ(r.exitCode, 2) << bad << ": " << r.out;
         EXPECT_FALSE(fs::exists(path)) << bad;
     }
+}
+
+// The game's saver: a second copy of the program writes the solved run into the pictures
+// folder while the game goes on, under a name of the level and the time; one at a time, and
+// only the level on the board.
+TEST(RunGif, TheGamesSaverWritesTheSolvedRunIntoThePicturesFolder) {
+    const fs::path pictures = tempFile("pictures");
+    fs::create_directories(pictures);
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    GameSession session(HEXMACHINA_SOURCE_DATA_DIR);
+    ASSERT_TRUE(session.openLevel(2));
+    const std::string solution = session.level()->solutions.at(0).text;
+    SessionRunGifSaver saver(session, HEXMACHINA_SOURCE_DATA_DIR, "/nowhere", HEXMACHINA_BINARY);
+    EXPECT_FALSE(saver.save({3, solution}).pending) << "another level than the board's";
+    const RunGifOutcome started = saver.save({2, solution});
+    ASSERT_TRUE(started.pending) << started.error;
+    EXPECT_EQ(started.path.parent_path(), pictures);
+    EXPECT_EQ(started.path.filename().string().rfind("hexmachina-level-2-", 0), 0u) << started.path;
+    const RunGifOutcome second = saver.save({2, solution});
+    EXPECT_FALSE(second.pending || second.saved) << "one at a time";
+    std::optional<RunGifOutcome> done;
+    for (int i = 0; i < 1200 && !done; ++i) {
+        done = saver.poll();
+        if (!done) usleep(50 * 1000);
+    }
+    unsetenv("XDG_PICTURES_DIR");
+    ASSERT_TRUE(done) << "the picture was not finished within a minute";
+    EXPECT_TRUE(done->saved) << done->error;
+    EXPECT_EQ(done->path, started.path);
+    const auto read = readGif(started.path);
+    fs::remove_all(pictures);
+    ASSERT_TRUE(read) << "giflib cannot read the file";
+    EXPECT_EQ(read->width, 540);
+    EXPECT_EQ(read->height, 960);
+    EXPECT_GT(read->frames, 15) << "the run and its hold";
 }
 
 }  // namespace

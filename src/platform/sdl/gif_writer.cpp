@@ -17,8 +17,11 @@ constexpr int kDeltaColours = 31;
 // A pixel within kTolerance (per channel) of the colour last sent for it is left alone, so that
 // a soft edge that only flickers by a shade is not sent again; and one whose shown colour is
 // further than kMismatch from its own (a small colour table had no better match) is sent again
-// with the next frame, so that no such blemish stays behind a moving piece.
-constexpr int kTolerance = 8;
+// with the next frame, so that no such blemish stays behind a moving piece. The tolerance is
+// well inside what the small colour tables already allow (kMismatch), yet it keeps the shimmer
+// of antialiased edges (the colour-blind look's saturated pieces and symbols have the most)
+// from being sent again frame after frame.
+constexpr int kTolerance = 12;
 constexpr int kMismatch = 48;
 
 bool differs(std::uint32_t a, std::uint32_t b, int tolerance) {
