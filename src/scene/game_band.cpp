@@ -175,7 +175,7 @@ void buildPlayPanel(Band& b) {
                      dm.PasteButton = paste.ref();
                      // The in-game options window, where the level is left.
                      GameObject& options =
-                         control(o, "Options", {1.25f, 19.75f}, {1.9f, 0.85f}, "roundedRect");
+                         control(o, "Options", {1.35f, 19.75f}, {1.9f, 0.85f}, "roundedRect");
                      text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
                          control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");

@@ -14,6 +14,7 @@
 #include "persistence/levels_menu.hpp"
 #include "persistence/page_view.hpp"
 #include "persistence/part_selector.hpp"
+#include "platform/camera.hpp"
 #include "platform/game_config.hpp"
 #include "platform/physics.hpp"
 #include "presentation/anim_end.hpp"
@@ -32,14 +33,15 @@ using namespace band;
 
 namespace {
 
-// Level select layout: pages of four columns and five rows side by side, one page width apart
-// so that only one page is ever in view.
+// Level select layout: pages of four columns and five rows side by side, at least one page
+// width apart, and further on a screen wider than a page, so that only one page is ever in view.
 constexpr int kColumns = 4;
 constexpr int kRows = 5;
 constexpr int kPerPage = kColumns * kRows;
 constexpr int kPages = (kLevelCount + kPerPage - 1) / kPerPage;
 constexpr float kPageWidth = 12.0f;
 constexpr float kColumnStep = 2.55f;
+constexpr float kButtonRadius = 1.05f;
 constexpr float kRowStep = 2.25f;
 constexpr float kTopRowY = 4.7f;
 constexpr float kMarkerY = -6.6f;
@@ -108,12 +110,21 @@ std::vector<int> unlockCounts(const std::filesystem::path& dataDir) {
     return out;
 }
 
-void levelButton(GameObject& pages, int level, int toOpen) {
+// The distance between pages on this camera: a page's outermost buttons sit this far from its
+// centre, so the next page starts beyond the screen's edge.
+float pageSpacing(const Camera& cam) {
+    const float halfShown = cam.halfHeight * static_cast<float>(std::max(cam.screenWidth, 1)) /
+                            static_cast<float>(std::max(cam.screenHeight, 1));
+    const float pageHalf = (kColumns - 1) * 0.5f * kColumnStep + kButtonRadius;
+    return std::max(kPageWidth, halfShown + pageHalf + 0.5f);
+}
+
+void levelButton(GameObject& pages, int level, int toOpen, float pageWidth) {
     const int index = level - 1;
     const int page = index / kPerPage;
     const int col = index % kColumns;
     const int row = (index % kPerPage) / kColumns;
-    const Vec2 at{static_cast<float>(page) * kPageWidth +
+    const Vec2 at{static_cast<float>(page) * pageWidth +
                       (static_cast<float>(col) - (kColumns - 1) * 0.5f) * kColumnStep,
                   kTopRowY - static_cast<float>(row) * kRowStep};
     GameObject& b = node(pages, std::to_string(level), at);
@@ -174,12 +185,13 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
             GameObject& view = node(o, "PagedView");
             view.setTag(kTagPageView);
             GameObject& pages = node(view, "Pages");
+            const float pageWidth = pageSpacing(o.scene().world().camera());
             for (int n = 1; n <= kLevelCount; ++n)
-                levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)]);
+                levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)], pageWidth);
             auto& pv = view.add<PageView>();
             pv.content = pages.ref();
             pv.pageCount = kPages;
-            pv.pageWidth = kPageWidth;
+            pv.pageWidth = pageWidth;
             pv.areaBottom = kTopRowY - (kRows - 1) * kRowStep - 1.2f;
             pv.areaTop = kTopRowY + 1.2f;
             pv.gate = gate;
