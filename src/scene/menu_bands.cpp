@@ -221,20 +221,27 @@ TemplateRef optionsWindow(const char* name, bool inGame) {
     return std::make_shared<Template>(Template{
         name, [inGame](GameObject& o) {
             if (inGame) o.setTag(kTagOptions);
+            // The card is as tall as what it holds, centred where the camera looks; the
+            // main menu's window has no way out of a level and is one row shorter.
+            const float top = inGame ? 4.0f : 3.4f;
             GameObject& card = node(o, "card");
-            sprite(card, "card", kCard, {10.4f, 12.0f}, kCardOrder);
-            text(o, "title", {0, 4.9f}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
+            sprite(card, "card", kCard, {10.4f, inGame ? 9.6f : 8.4f}, kCardOrder);
+            text(o, "title", {0, top}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
             const std::size_t before = o.children().size();
-            addVolumeScales(o, 1.6f, 3.3f);
+            // Each scale's caption stands above it; music first, as the game starts it first.
+            addVolumeScales(o, top - 3.6f, top - 1.8f);
             // The scales draw above the card like everything else in the window.
             const std::vector<GameObject*> parts = o.children();
             for (std::size_t i = before; i < parts.size(); ++i) raise(*parts[i], kCardOrder + 2);
             std::vector<GameObject*> controls;
-            controls.push_back(
-                &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
-            if (inGame)
-                controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
-            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
+            float y = top - 5.0f;
+            controls.push_back(&labelled(o, "CloudUpload", {0, y}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
+            if (inGame) {
+                y -= 1.3f;
+                controls.push_back(&labelled(o, "Exit", {0, y}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+            }
+            y -= 1.4f;
+            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, y},
                                          {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
             for (GameObject* c : controls) raise(*c, kCardOrder);
         }});

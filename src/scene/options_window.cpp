@@ -47,12 +47,15 @@ void text(GameObject& parent, const std::string& name, Vec2 at, float height,
 void scale(GameObject& root, Options& options, const std::string& kind, float y) {
     const bool sound = kind == "Sound";
     text(root, kind + "Caption", {0, y + 0.85f}, 0.45f, sound ? "SOUND" : "MUSIC");
+    // The chevron points up as drawn: turned, the left one points down the scale and the
+    // right one up it.
     GameObject& left = sprite(root, kind + "Left", {kScaleLeft - 0.8f, y}, {0.6f, 0.6f}, "chevron",
                               palette::kEdge, 3);
-    left.get<SpriteRenderer>()->flipX = true;
+    left.setLocalRotation(90);
     control(left, {0.9f, 0.9f});
     GameObject& right = sprite(root, kind + "Right", {-kScaleLeft + 0.8f, y}, {0.6f, 0.6f},
                                "chevron", palette::kEdge, 3);
+    right.setLocalRotation(-90);
     control(right, {0.9f, 0.9f});
     auto& bars = sound ? options.soundBar : options.musicBar;
     for (int k = 0; k < Options::kLevels; ++k) {
