@@ -122,6 +122,18 @@ TEST(ScreensLayout, TheMainMenuAndEveryWindowFitTheScreen) {
             if (GameObject* card = window->child("card")) {
                 EXPECT_TRUE(inside(extent(*card, *card->get<SpriteRenderer>()), g.view()));
             }
+            // A help window's picture stands clear above its lines of text.
+            if (GameObject* picture = window->child("picture")) {
+                float pictureBottom = 1e9f, linesTop = -1e9f;
+                for (const GameObject* part : picture->children())
+                    pictureBottom =
+                        std::min(pictureBottom, extent(*part, *part->get<SpriteRenderer>()).bottom);
+                for (const GameObject* line : window->children())
+                    if (line->name() == "line")
+                        linesTop = std::max(
+                            linesTop, line->position().y + line->get<TextLabel>()->height * 0.5f);
+                EXPECT_GT(pictureBottom, linesTop);
+            }
             g.toCamera("CloseTip", "", 2);
         }
     }
