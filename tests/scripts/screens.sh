@@ -19,6 +19,7 @@ for size in 540x960 1920x1080; do
         screens_level*) set -- --level "${name#screens_level}" ;;
         *) set -- ;;
         esac
-        "$bin" replay "$script" "$@" --size "$size" --shots "$out/$size" >/dev/null
+        "$bin" --data "$here/../../data" replay "$script" "$@" --size "$size" \
+            --shots "$out/$size" >/dev/null
     done
 done
