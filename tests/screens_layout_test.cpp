@@ -171,6 +171,29 @@ TEST(ScreensLayout, EachLevelSelectPageShowsItsOwnButtonsWhollyAndNoOthers) {
     }
 }
 
+TEST(ScreensLayout, TurningTheScreenOnTheLevelSelectKeepsThePagesApart) {
+    // Shown upright, then the window is made wide (and back), page 3 in view.
+    Game g({540, 960});
+    g.toCamera("MoveToPos", "LevelSelect", 150);
+    PageView* pv = g.scene().findWithTag(kTagPageView)->get<PageView>();
+    pv->GlideTo(2);
+    g.settle(120);
+    for (Screen screen : {Screen{1920, 1080}, Screen{2560, 1080}, Screen{540, 960}}) {
+        SCOPED_TRACE(where(screen));
+        fitCamera(g.camera(), screen.w, screen.h);
+        g.settle(2);
+        const Box view = g.view();
+        for (GameObject* b : g.scene().findAllWithTag("LevelButton")) {
+            const GameObject* face = b->child("Locked");
+            const Box box = extent(*face, *face->get<SpriteRenderer>());
+            if ((std::stoi(b->name()) - 1) / 20 == 2)
+                EXPECT_TRUE(inside(box, view)) << b->name();
+            else
+                EXPECT_TRUE(apart(box, view)) << b->name();
+        }
+    }
+}
+
 TEST(ScreensLayout, TheGameBandsPanelsFitTheScreen) {
     for (Screen screen : kScreens) {
         SCOPED_TRACE(where(screen));

@@ -20,6 +20,7 @@
 #include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
+#include "presentation/page_spacing.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
 #include "scene/game_session.hpp"
@@ -34,7 +35,8 @@ using namespace band;
 namespace {
 
 // Level select layout: pages of four columns and five rows side by side, at least one page
-// width apart, and further on a screen wider than a page, so that only one page is ever in view.
+// width apart, and further on a screen wider than a page (PageSpacing), so that only one page
+// is ever in view.
 constexpr int kColumns = 4;
 constexpr int kRows = 5;
 constexpr int kPerPage = kColumns * kRows;
@@ -110,15 +112,6 @@ std::vector<int> unlockCounts(const std::filesystem::path& dataDir) {
     return out;
 }
 
-// The distance between pages on this camera: a page's outermost buttons sit this far from its
-// centre, so the next page starts beyond the screen's edge.
-float pageSpacing(const Camera& cam) {
-    const float halfShown = cam.halfHeight * static_cast<float>(std::max(cam.screenWidth, 1)) /
-                            static_cast<float>(std::max(cam.screenHeight, 1));
-    const float pageHalf = (kColumns - 1) * 0.5f * kColumnStep + kButtonRadius;
-    return std::max(kPageWidth, halfShown + pageHalf + 0.5f);
-}
-
 void levelButton(GameObject& pages, int level, int toOpen, float pageWidth) {
     const int index = level - 1;
     const int page = index / kPerPage;
@@ -185,7 +178,15 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
             GameObject& view = node(o, "PagedView");
             view.setTag(kTagPageView);
             GameObject& pages = node(view, "Pages");
-            const float pageWidth = pageSpacing(o.scene().world().camera());
+            // Pages a screen apart, kept so while the window changes shape.
+            auto& spacing = view.add<PageSpacing>();
+            spacing.view = view.ref();
+            spacing.perPage = kPerPage;
+            spacing.minWidth = kPageWidth;
+            spacing.pageHalf = (kColumns - 1) * 0.5f * kColumnStep + kButtonRadius;
+            const Camera& cam = o.scene().world().camera();
+            const float pageWidth =
+                spacing.widthFor(cam.screenWidth, cam.screenHeight, cam.halfHeight);
             for (int n = 1; n <= kLevelCount; ++n)
                 levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)], pageWidth);
             auto& pv = view.add<PageView>();
