@@ -118,9 +118,11 @@ TEST(ScreensLayout, TheMainMenuAndEveryWindowFitTheScreen) {
                 g.scene().get(g.scene().findWithTag(board::kTagMainCamera)->get<Cam>()->go);
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(outside(window, g.view()), std::vector<std::string>{});
-            // The card behind the controls is on the screen too.
+            // The card behind the controls is on the screen too, and holds every control.
             if (GameObject* card = window->child("card")) {
-                EXPECT_TRUE(inside(extent(*card, *card->get<SpriteRenderer>()), g.view()));
+                const Box cardBox = extent(*card, *card->get<SpriteRenderer>());
+                EXPECT_TRUE(inside(cardBox, g.view()));
+                EXPECT_EQ(outside(window, cardBox), std::vector<std::string>{});
             }
             // A help window's picture stands clear above its lines of text.
             if (GameObject* picture = window->child("picture")) {

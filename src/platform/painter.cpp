@@ -433,6 +433,8 @@ TextAlign textAlign(TextLabel::Align a) {
 // every band at once and the camera shows one, so most of what there is lies off the screen;
 // drawing it would cost as much as drawing what is seen.
 bool mayShow(Vec2 centre, float radius, const Camera& camera) {
+    // Soft edges and strokes on a shape's outline reach a little past its size.
+    radius = radius * 1.1f + 2.0f;
     return centre.x + radius >= 0 && centre.y + radius >= 0 &&
            centre.x - radius <= static_cast<float>(camera.screenWidth) &&
            centre.y - radius <= static_cast<float>(camera.screenHeight);
