@@ -128,6 +128,7 @@ TEST(RecordingCanvas, ListsWhatIsShownBackToFrontAndLeavesOutWhatIsHidden) {
     RecordingCanvas canvas(200, 300);
     HeadlessHost host(world);
     host.setCanvas(&canvas);
+    world.camera().position = {0, 0, -10};  // the sprites stand at the origin: in view
     host.step();
     std::vector<std::string> order;
     for (const DrawNote& n : canvas.items()) order.push_back(n.object + ":" + n.name);

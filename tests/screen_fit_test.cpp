@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/camera.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+#include "presentation/cam.hpp"
 
 using namespace hm;
 
@@ -46,6 +49,29 @@ TEST(ScreenFit, TheWholeBandIsVisibleAtEverySizeAndShape) {
         if (c.minPixelsPerUnit > 0) {
             EXPECT_GE(cam.pixelsPerUnit(), c.minPixelsPerUnit);
         }
+    }
+}
+
+// The camera's rule: the half-height is the screen's height over its width times 5.6338, but
+// never below 10; the window's refitting gives the same.
+TEST(ScreenFit, TheHalfHeightFollowsTheScreensShapeButNeverFallsBelowTen) {
+    const struct {
+        int w, h;
+        float halfHeight;
+    } cases[] = {
+        {1080, 1920, 1920.0f / 1080.0f * 5.6338f},  // a little over 10
+        {1536, 2048, 10},                           // not the smaller 2048 / 1536 x 5.6338
+        {540, 960, 960.0f / 540.0f * 5.6338f},
+        {1920, 1080, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_NEAR(fitHalfHeight(c.w, c.h), c.halfHeight, 1e-4f);
+        World world;
+        world.camera().screenWidth = c.w;
+        world.camera().screenHeight = c.h;
+        world.scene().instantiate(Template{"Main Camera", [](GameObject& o) { o.add<Cam>(); }});
+        EXPECT_NEAR(world.camera().halfHeight, c.halfHeight, 1e-4f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/replay_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -24,9 +25,9 @@
 namespace hm {
 namespace {
 
-// The screen the replay plays on: the phone shape the layout is made for.
-constexpr int kScreenWidth = 540;
-constexpr int kScreenHeight = 960;
+// The screen sides a replay may play on.
+constexpr int kMinScreenSide = 16;
+constexpr int kMaxScreenSide = 4096;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 class PngShots : public ShotWriter {
@@ -98,12 +99,31 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
     replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
     replay->add_flag("--json", o.json, "Print the end state as one JSON object");
     replay->add_option("--audio-out", o.audioOut, "Write what the mixer played to this WAV file");
+    replay->add_option("--size", o.size,
+                       "The screen as WIDTHxHEIGHT (default 540x960, the phone shape the layout "
+                       "is made for), each side from " +
+                           std::to_string(kMinScreenSide) + " to " +
+                           std::to_string(kMaxScreenSide));
     return replay;
 }
 
 int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                      const std::string& profileDir) {
     try {
+        int width = 0, height = 0;
+        const std::string& size = o.size;
+        const auto x = size.find('x');
+        const auto side = [&](std::size_t from, std::size_t to, int& out) {
+            const auto [end, ec] = std::from_chars(size.data() + from, size.data() + to, out);
+            return to > from && ec == std::errc() && end == size.data() + to;
+        };
+        if (x == std::string::npos || !side(0, x, width) || !side(x + 1, size.size(), height))
+            return bad("--size must look like 540x960, not " + quotedShort(o.size));
+        if (width < kMinScreenSide || height < kMinScreenSide || width > kMaxScreenSide ||
+            height > kMaxScreenSide)
+            return bad("--size " + quotedShort(o.size) + ": each side must be from " +
+                       std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
+                       " pixels");
         std::ifstream in(o.script, std::ios::binary);
         if (!in) return bad("cannot read " + o.script);
         std::string text(kMaxScriptBytes + 1, '\0');
@@ -152,7 +172,7 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
         } else {
             session.showMainMenu();
         }
-        fitCamera(session.world().camera(), kScreenWidth, kScreenHeight);
+        fitCamera(session.world().camera(), width, height);
 
         HeadlessReplayInput input(session.headless(), session.world());
         PngShots shots;

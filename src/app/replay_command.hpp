@@ -21,7 +21,8 @@ struct ReplayCommandOptions {
     std::string levelFile;
     std::string shots;
     bool json = false;
-    std::string audioOut;  // a WAV file of what the mixer played
+    std::string audioOut;          // a WAV file of what the mixer played
+    std::string size = "540x960";  // the screen played on and pictured
 };
 
 CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& options);

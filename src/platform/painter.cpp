@@ -429,10 +429,26 @@ TextAlign textAlign(TextLabel::Align a) {
     return TextAlign::Center;
 }
 
+// Whether a shape of this pixel radius around that point can touch the screen. The scene holds
+// every band at once and the camera shows one, so most of what there is lies off the screen;
+// drawing it would cost as much as drawing what is seen.
+bool mayShow(Vec2 centre, float radius, const Camera& camera) {
+    // Soft edges and strokes on a shape's outline reach a little past its size.
+    radius = radius * 1.1f + 2.0f;
+    return centre.x + radius >= 0 && centre.y + radius >= 0 &&
+           centre.x - radius <= static_cast<float>(camera.screenWidth) &&
+           centre.y - radius <= static_cast<float>(camera.screenHeight);
+}
+
 void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
     const GameObject& obj = *item.object;
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(item.component)) {
         PixelFrame frame = pixelFrame(obj, camera);
+        // Every sprite stays inside its size's box (a shape reaches at most its half size from
+        // the centre along each axis of its frame).
+        const float reach = 0.5f * (std::fabs(sprite->size.x) * length(frame.ex) +
+                                    std::fabs(sprite->size.y) * length(frame.ey));
+        if (!mayShow(frame.origin, reach, camera)) return;
         canvas.note({DrawNote::Kind::Sprite, obj.name(), sprite->sprite, sprite->layer,
                      sprite->order, frame.origin,
                      sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity))});
@@ -441,13 +457,21 @@ void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
                     sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity)));
     } else if (auto* line = dynamic_cast<const LineRenderer*>(item.component)) {
         const PixelFrame frame = pixelFrame(obj, camera);
+        const Vec2 a = frame.apply(line->points[0].xy()), b = frame.apply(line->points[1].xy());
+        if (!mayShow((a + b) * 0.5f, 0.5f * length(b - a) + line->width * frame.scale(), camera))
+            return;
         canvas.note({DrawNote::Kind::Line, obj.name(), "", line->layer, line->order, frame.origin,
                      line->color.withAlpha(faded(line->color.a, line->opacity))});
-        const Vec2 ends[2] = {frame.apply(line->points[0].xy()), frame.apply(line->points[1].xy())};
+        const Vec2 ends[2] = {a, b};
         canvas.strokePolyline(ends, line->width * frame.scale(),
                               line->color.withAlpha(faded(line->color.a, line->opacity)), false);
     } else if (auto* label = dynamic_cast<const TextLabel*>(item.component)) {
         const PixelFrame frame = pixelFrame(obj, camera);
+        // A glyph is never wider than its line is high, and aligned text runs one way from its
+        // point at most its whole width.
+        const float lineHeight = label->height * length(frame.ey);
+        if (!mayShow(frame.origin, lineHeight * static_cast<float>(label->text.size() + 1), camera))
+            return;
         canvas.note({DrawNote::Kind::Text, obj.name(), label->text, label->layer, label->order,
                      frame.origin, label->color});
         canvas.drawText(label->text, frame.origin, label->height * length(frame.ey), label->color,

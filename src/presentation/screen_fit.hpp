@@ -4,9 +4,10 @@ namespace hm {
 
 struct Camera;
 
-// The part of a band the player must always see: the board with its panels, 11.3 units wide
-// (x 0.35 to 11.65 around the band's centre x = 6) and 20 units tall.
-inline constexpr float kBandWidth = 11.3f;
+// The part of a band the player must always see: the board with its panels, twice 5.6338
+// units wide (x 0.366 to 11.634 around the band's centre x = 6) and 20 units tall. The camera
+// fits exactly this, so the window agrees with the camera's own fitting when it is created.
+inline constexpr float kBandWidth = 2 * 5.6338f;
 inline constexpr float kBandHeight = 20.0f;
 
 // The smallest camera half-height that shows the whole band on a screen of this size, in

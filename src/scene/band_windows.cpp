@@ -193,10 +193,10 @@ void addHelpTips(Cam& cam) {
         tipWindow("Rotator", palette::kRotator,
                   {"Turns about its own centre and sweeps",
                    "the piece ahead round to the next cell.", "Switch turns the other way."},
-                  {{"hexagon", palette::kRotator, {1.2f, 1.2f}, {0, -0.3f}},
-                   {"arcArrowCW", palette::kModuleMark, {0.55f, 0.55f}, {0, -0.3f}},
-                   {"hexagon", kBlockFace, {0.9f, 0.9f}, {0, 0.85f}},
-                   {"arcArrowCW", kDim, {2.6f, 2.6f}, {0, -0.3f}}});
+                  {{"hexagon", palette::kRotator, {1.0f, 1.0f}, {0, -0.1f}},
+                   {"arcArrowCW", palette::kModuleMark, {0.48f, 0.48f}, {0, -0.1f}},
+                   {"hexagon", kBlockFace, {0.75f, 0.75f}, {0, 0.8f}},
+                   {"arcArrowCW", kDim, {1.8f, 1.8f}, {0, -0.1f}}});
     cam.SpinnerTip =
         tipWindow("Spinner", palette::kSpinner,
                   {"Turns a neighbour in place:", "push turns the piece ahead clockwise,",

@@ -36,6 +36,7 @@ constexpr float kInfoRowY = 1.45f;
 constexpr float kRunButton = 1.45f;
 constexpr float kPanelButton = 1.3f;
 const Vec2 kPanelsOut{0, -5.5f};
+const Vec2 kTipButton{1.45f, 0.95f};
 
 struct Band {
     GameSession& session;
@@ -181,12 +182,29 @@ void buildPlayPanel(Band& b) {
                      dm.PasteButton = paste.ref();
                      // The in-game options window, where the level is left.
                      GameObject& options =
-                         control(o, "Options", {1.25f, 19.75f}, {1.9f, 0.85f}, "roundedRect");
+                         control(o, "Options", {1.2f, 19.75f}, {1.5f, 0.85f}, "roundedRect");
                      text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
                          control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");
                      icon(clear, "trash", kStop, {0.36f, 0.44f}, {-0.5f, 0});
                      text(clear, "label", {0.22f, 0}, 0.32f, "CLEAR", palette::kText);
+                     // The help buttons a level may ask for, hidden until its board shows
+                     // them in the free places between the versions and copy and paste.
+                     const struct {
+                         const char* name;
+                         const char* label;
+                     } tips[] = {{"SpeedPlayTip", "SPEED"},
+                                 {"pModeTip", "PHASE"},
+                                 {"UnitBTip", "BLOCKS"},
+                                 {"Level26Tip", "SORTING"},
+                                 {"MMTip", "CARRY"}};
+                     for (const auto& t : tips) {
+                         GameObject& c =
+                             control(o, t.name, levelTipSlots()[0], kTipButton, "roundedRect");
+                         text(c, "mark", {0, 0.17f}, 0.4f, "?", kAccent);
+                         text(c, "label", {0, -0.26f}, 0.22f, t.label, palette::kText);
+                         c.setActive(false);
+                     }
                  }},
         {}, 0, &pm);
     b.copyPasteMenu = copyPaste;
@@ -322,6 +340,10 @@ void dressCamera(Band& b) {
 }
 
 }  // namespace
+
+std::vector<Vec2> levelTipSlots() {
+    return {{4.3f, kLowerRowY}, {5.9f, kLowerRowY}};
+}
 
 void buildGameBand(GameSession& session) {
     Scene& scene = session.scene();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/math.hpp"
+
 namespace hm {
 
 class GameSession;
@@ -13,5 +17,9 @@ void buildGameBand(GameSession& session);
 // What a tap on a level's button does before its board is loaded (best score, phase-mode
 // lock, copy and paste).
 void prepareGameBand(World& world, int level);
+
+// Where a level's own help buttons stand in the play panel, first and second, in the panel's
+// frame.
+std::vector<Vec2> levelTipSlots();
 
 }  // namespace hm

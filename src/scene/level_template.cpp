@@ -4,6 +4,8 @@
 #include "board/board_names.hpp"
 #include "board/custom_editor.hpp"
 #include "platform/world.hpp"
+#include "presentation/level_tips.hpp"
+#include "scene/game_band.hpp"
 
 namespace hm {
 
@@ -40,6 +42,11 @@ Template makeLevelTemplate(const LevelDescription& level,
                         for (auto c : level.blocked) marker(c, 2, {});
                         for (auto& c : level.collectors) marker(c.cell, 3, c.pattern);
                         for (auto& g : level.generators) marker(g.cell, 4, g.pattern);
+                        if (!level.tips.empty()) {
+                            auto& tips = root.add<LevelTips>();
+                            tips.tips = level.tips;
+                            tips.slots = levelTipSlots();
+                        }
                     }};
 }
 

@@ -14,11 +14,13 @@
 #include "persistence/levels_menu.hpp"
 #include "persistence/page_view.hpp"
 #include "persistence/part_selector.hpp"
+#include "platform/camera.hpp"
 #include "platform/game_config.hpp"
 #include "platform/physics.hpp"
 #include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
+#include "presentation/page_spacing.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
 #include "scene/game_session.hpp"
@@ -32,14 +34,16 @@ using namespace band;
 
 namespace {
 
-// Level select layout: pages of four columns and five rows side by side, one page width apart
-// so that only one page is ever in view.
+// Level select layout: pages of four columns and five rows side by side, at least one page
+// width apart, and further on a screen wider than a page (PageSpacing), so that only one page
+// is ever in view.
 constexpr int kColumns = 4;
 constexpr int kRows = 5;
 constexpr int kPerPage = kColumns * kRows;
 constexpr int kPages = (kLevelCount + kPerPage - 1) / kPerPage;
 constexpr float kPageWidth = 12.0f;
 constexpr float kColumnStep = 2.55f;
+constexpr float kButtonRadius = 1.05f;
 constexpr float kRowStep = 2.25f;
 constexpr float kTopRowY = 4.7f;
 constexpr float kMarkerY = -6.6f;
@@ -108,12 +112,12 @@ std::vector<int> unlockCounts(const std::filesystem::path& dataDir) {
     return out;
 }
 
-void levelButton(GameObject& pages, int level, int toOpen) {
+void levelButton(GameObject& pages, int level, int toOpen, float pageWidth) {
     const int index = level - 1;
     const int page = index / kPerPage;
     const int col = index % kColumns;
     const int row = (index % kPerPage) / kColumns;
-    const Vec2 at{static_cast<float>(page) * kPageWidth +
+    const Vec2 at{static_cast<float>(page) * pageWidth +
                       (static_cast<float>(col) - (kColumns - 1) * 0.5f) * kColumnStep,
                   kTopRowY - static_cast<float>(row) * kRowStep};
     GameObject& b = node(pages, std::to_string(level), at);
@@ -174,12 +178,21 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
             GameObject& view = node(o, "PagedView");
             view.setTag(kTagPageView);
             GameObject& pages = node(view, "Pages");
+            // Pages a screen apart, kept so while the window changes shape.
+            auto& spacing = view.add<PageSpacing>();
+            spacing.view = view.ref();
+            spacing.perPage = kPerPage;
+            spacing.minWidth = kPageWidth;
+            spacing.pageHalf = (kColumns - 1) * 0.5f * kColumnStep + kButtonRadius;
+            const Camera& cam = o.scene().world().camera();
+            const float pageWidth =
+                spacing.widthFor(cam.screenWidth, cam.screenHeight, cam.halfHeight);
             for (int n = 1; n <= kLevelCount; ++n)
-                levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)]);
+                levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)], pageWidth);
             auto& pv = view.add<PageView>();
             pv.content = pages.ref();
             pv.pageCount = kPages;
-            pv.pageWidth = kPageWidth;
+            pv.pageWidth = pageWidth;
             pv.areaBottom = kTopRowY - (kRows - 1) * kRowStep - 1.2f;
             pv.areaTop = kTopRowY + 1.2f;
             pv.gate = gate;
@@ -209,20 +222,27 @@ TemplateRef optionsWindow(const char* name, bool inGame) {
     return std::make_shared<Template>(Template{
         name, [inGame](GameObject& o) {
             if (inGame) o.setTag(kTagOptions);
+            // The card is as tall as what it holds, centred where the camera looks; the
+            // main menu's window has no way out of a level and is one row shorter.
+            const float top = inGame ? 4.0f : 3.4f;
             GameObject& card = node(o, "card");
-            sprite(card, "card", kCard, {10.4f, 12.0f}, kCardOrder);
-            text(o, "title", {0, 4.9f}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
+            sprite(card, "card", kCard, {10.4f, inGame ? 9.6f : 8.4f}, kCardOrder);
+            text(o, "title", {0, top}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
             const std::size_t before = o.children().size();
-            addVolumeScales(o, 1.6f, 3.3f);
+            // Each scale's caption stands above it; music first, as the game starts it first.
+            addVolumeScales(o, top - 3.6f, top - 1.8f);
             // The scales draw above the card like everything else in the window.
             const std::vector<GameObject*> parts = o.children();
             for (std::size_t i = before; i < parts.size(); ++i) raise(*parts[i], kCardOrder + 2);
             std::vector<GameObject*> controls;
-            controls.push_back(
-                &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
-            if (inGame)
-                controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
-            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
+            float y = top - 5.0f;
+            controls.push_back(&labelled(o, "CloudUpload", {0, y}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
+            if (inGame) {
+                y -= 1.3f;
+                controls.push_back(&labelled(o, "Exit", {0, y}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+            }
+            y -= 1.4f;
+            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, y},
                                          {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
             for (GameObject* c : controls) raise(*c, kCardOrder);
         }});

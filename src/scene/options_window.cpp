@@ -51,10 +51,10 @@ GameObject& text(GameObject& parent, const std::string& name, Vec2 at, float hei
 void scale(GameObject& root, Options& options, const std::string& kind, float y) {
     const bool sound = kind == "Sound";
     text(root, kind + "Caption", {0, y + 0.85f}, 0.45f, sound ? "SOUND" : "MUSIC");
+    // The chevron points up as drawn: turned, the left one points down the scale and the
+    // right one up it.
     GameObject& left = sprite(root, kind + "Left", {kScaleLeft - 0.8f, y}, {0.6f, 0.6f}, "chevron",
                               palette::kEdge, 3);
-    // The chevron points up as drawn: turned a quarter each way, the arrows point along the
-    // scale (a mirror image would still point up).
     left.setLocalRotation(90);
     control(left, {0.9f, 0.9f});
     GameObject& right = sprite(root, kind + "Right", {-kScaleLeft + 0.8f, y}, {0.6f, 0.6f},
