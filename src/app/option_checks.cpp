@@ -25,6 +25,27 @@ std::string quotedShort(const std::string& value) {
     return "\"" + shown + "\"";
 }
 
+std::optional<PixelSize> parsePixelSize(const std::string& text, int lo, int hi,
+                                        std::string& error) {
+    PixelSize size;
+    const auto x = text.find('x');
+    const auto side = [&](std::size_t from, std::size_t to, int& out) {
+        const auto [end, ec] = std::from_chars(text.data() + from, text.data() + to, out);
+        return to > from && ec == std::errc() && end == text.data() + to;
+    };
+    if (x == std::string::npos || !side(0, x, size.width) ||
+        !side(x + 1, text.size(), size.height)) {
+        error = "--size must look like 540x960, not " + quotedShort(text);
+        return std::nullopt;
+    }
+    if (size.width < lo || size.height < lo || size.width > hi || size.height > hi) {
+        error = "--size " + quotedShort(text) + ": each side must be from " + std::to_string(lo) +
+                " to " + std::to_string(hi) + " pixels";
+        return std::nullopt;
+    }
+    return size;
+}
+
 CLI::Validator numberBetween(double lo, double hi, bool loIncluded) {
     const std::string range = loIncluded
                                   ? "from " + numberText(lo) + " to " + numberText(hi)

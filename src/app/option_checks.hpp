@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -17,6 +18,15 @@ CLI::Validator nonEmptyText();
 
 // The value quoted for an error message, cut to a few dozen characters.
 std::string quotedShort(const std::string& value);
+
+// A picture or screen size typed as WIDTHxHEIGHT, each side from lo to hi pixels.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+// The size, or the error message that names the option's value and what it must look like.
+std::optional<PixelSize> parsePixelSize(const std::string& text, int lo, int hi,
+                                        std::string& error);
 
 // Upper bounds of the time options: far beyond any level, still a run that ends.
 inline constexpr double kMaxGameSeconds = 3600;

@@ -1,7 +1,6 @@
 #include "app/render_command.hpp"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,24 +25,13 @@ int renderCommand(const RenderOptions& options, const GlobalOptions& global) {
         std::cerr << "hexmachina render: give --out FILE.png or --gif FILE.gif\n";
         return kExitBad;
     }
-    int w = 0, h = 0;
-    const std::string& size = options.size;
-    const auto x = size.find('x');
-    const auto side = [&](std::size_t from, std::size_t to, int& out) {
-        const auto [end, ec] = std::from_chars(size.data() + from, size.data() + to, out);
-        return to > from && ec == std::errc() && end == size.data() + to;
-    };
-    if (x == std::string::npos || !side(0, x, w) || !side(x + 1, size.size(), h)) {
-        std::cerr << "hexmachina render: --size must look like 540x960, not " << quotedShort(size)
-                  << "\n";
+    std::string sizeError;
+    const auto picture = parsePixelSize(options.size, kMinPictureSide, kMaxPictureSide, sizeError);
+    if (!picture) {
+        std::cerr << "hexmachina render: " << sizeError << "\n";
         return kExitBad;
     }
-    if (w < kMinPictureSide || h < kMinPictureSide || w > kMaxPictureSide || h > kMaxPictureSide) {
-        std::cerr << "hexmachina render: --size " << quotedShort(size)
-                  << ": each side must be from " << kMinPictureSide << " to " << kMaxPictureSide
-                  << " pixels\n";
-        return kExitBad;
-    }
+    const int w = picture->width, h = picture->height;
     // The picture is always PNG: a name promising another format would mislead.
     const std::string outName = std::filesystem::path(options.out).extension().string();
     if (!options.out.empty() && outName != ".png" && outName != ".PNG") {

@@ -1,7 +1,6 @@
 #include "app/replay_command.hpp"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -110,20 +109,10 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
 int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                      const std::string& profileDir) {
     try {
-        int width = 0, height = 0;
-        const std::string& size = o.size;
-        const auto x = size.find('x');
-        const auto side = [&](std::size_t from, std::size_t to, int& out) {
-            const auto [end, ec] = std::from_chars(size.data() + from, size.data() + to, out);
-            return to > from && ec == std::errc() && end == size.data() + to;
-        };
-        if (x == std::string::npos || !side(0, x, width) || !side(x + 1, size.size(), height))
-            return bad("--size must look like 540x960, not " + quotedShort(o.size));
-        if (width < kMinScreenSide || height < kMinScreenSide || width > kMaxScreenSide ||
-            height > kMaxScreenSide)
-            return bad("--size " + quotedShort(o.size) + ": each side must be from " +
-                       std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
-                       " pixels");
+        std::string sizeError;
+        const auto screen = parsePixelSize(o.size, kMinScreenSide, kMaxScreenSide, sizeError);
+        if (!screen) return bad(sizeError);
+        const int width = screen->width, height = screen->height;
         std::ifstream in(o.script, std::ios::binary);
         if (!in) return bad("cannot read " + o.script);
         std::string text(kMaxScriptBytes + 1, '\0');
