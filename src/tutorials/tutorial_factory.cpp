@@ -2,15 +2,16 @@
 
 #include "platform/game_object.hpp"
 #include "tutorials/tutorial1.hpp"
+#include "tutorials/tutorial10.hpp"
 #include "tutorials/tutorial2.hpp"
 #include "tutorials/tutorial2a.hpp"
 #include "tutorials/tutorial3.hpp"
+#include "tutorials/tutorial4.hpp"
 #include "tutorials/tutorial4a.hpp"
 #include "tutorials/tutorial5.hpp"
+#include "tutorials/tutorial6.hpp"
 #include "tutorials/tutorial7.hpp"
 #include "tutorials/tutorial8.hpp"
-// The scripts on pre-made arrangements: include tutorials/tutorial4.hpp, tutorial6.hpp and
-// tutorial10.hpp here.
 
 namespace hm {
 namespace {
@@ -30,10 +31,8 @@ constexpr Script kScripts[] = {
     {"Tutorial2a", &make<Tutorial2a>}, {"Tutorial3", &make<Tutorial3>},
     {"Tutorial4a", &make<Tutorial4a>}, {"Tutorial5", &make<Tutorial5>},
     {"Tutorial7", &make<Tutorial7>},   {"Tutorial8", &make<Tutorial8>},
-    // The scripts on pre-made arrangements go here:
-    // {"Tutorial4", &make<Tutorial4>},
-    // {"Tutorial6", &make<Tutorial6>},
-    // {"Tutorial10", &make<Tutorial10>},
+    {"Tutorial4", &make<Tutorial4>},   {"Tutorial6", &make<Tutorial6>},
+    {"Tutorial10", &make<Tutorial10>},
 };
 
 }  // namespace
