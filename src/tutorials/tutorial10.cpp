@@ -16,12 +16,14 @@ void Tutorial10::begin() {
 }
 
 void Tutorial10::placed(GameObject& module) {
-    if (part != 10 || module.name() != "PushPull") return;
+    if (part != 10 || placedPP || module.name() != "PushPull") return;
+    placedPP = true;
     hide("placePP");
-    show("tapA");
+    // The drop selects the new pusher, and its module panel covers the version buttons: DONE
+    // first, then A.
+    show("tapOk");
     setPlacing(false);
     for (int n = 1; n <= kLockedAnchors; ++n) unlock(n);
-    part = 11;
 }
 
 void Tutorial10::step() {
@@ -109,7 +111,16 @@ void Tutorial10::step() {
             part = 10;
             break;
         case 10:
-            placementHintLoop("placePP");
+            if (!placedPP) {
+                placementHintLoop("placePP");
+                break;
+            }
+            if (!tappedControl("OK_icon")) break;
+            hide("tapOk");
+            camera("ActivatePlayMenu");
+            show("tapA");
+            sound("SelectPlay");
+            part = 11;
             break;
         case 11:
             if (!tappedControl("OpenA")) break;
