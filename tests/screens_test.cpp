@@ -267,7 +267,8 @@ TEST(Screens, ALevelButtonSetsThePhaseLockAndCopyPasteByLevel) {
         g.settle(2);
         g.scene().send(*g.levelButton(c.level), "OpenLevel");  // as if enough were solved
         g.tapAt(g.where(std::to_string(c.level)), kFadeFrames);
-        ASSERT_EQ(g.cameraY(), kGameY) << c.level;
+        // Level 20's tutorial opens the phase-mode tip as soon as the level has faded in.
+        ASSERT_EQ(g.cameraY(), c.level == 20 ? kWindowsY : kGameY) << c.level;
         EXPECT_EQ(DataManager::currentLevel(g.world()), c.level);
         GameObject* locker = g.scene().findWithTag(board::kTagUnitMenu)->findDescendant("locker");
         EXPECT_EQ(locker->activeSelf(), c.phaseLocked) << c.level;
