@@ -45,6 +45,7 @@ TEST_P(TutorialReplay, PlaysFromTheFirstHintToTheLevelSelectAndStoresTheScore) {
     s.step();
     ASSERT_TRUE(s.openLevel(c.level));
     fitCamera(s.world().camera(), 540, 960);
+    s.step();
     GameObject* t = s.scene().findWithTag(kTagTutorial);
     ASSERT_NE(t, nullptr);
     s.scene().send(*t, "StartTutorial");
