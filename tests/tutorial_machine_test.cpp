@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -383,6 +384,253 @@ TEST_P(ScriptWalk, EachStepSendsItsMessagesInOrderAndMovesItsHintsAndLocks) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptWalk, testing::ValuesIn(walks()),
                          [](const testing::TestParamInfo<Walk>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Plays a walk's first steps, so a case starts where its script waits for something.
+void reach(Rig& r, const std::vector<Act>& acts) {
+    for (const Act& a : acts) {
+        switch (a.kind) {
+            case Act::Place:
+                r.place(a.what, a.order < 0 ? "Rotator" : "PushPull");
+                break;
+            case Act::Tap:
+                r.tapControl(a.what);
+                break;
+            case Act::TapModule:
+                r.tapModule(a.order);
+                break;
+            case Act::Wait:
+                r.wait(a.seconds);
+                break;
+        }
+    }
+    r.sent();
+}
+
+const std::vector<Act> kTutorial3ToStop = {place("placePP1"),        place("placePP2"),
+                                           tapOn("RotateLeft_icon"), tapOn("OK_icon"),
+                                           tapOn("Play1_icon"),      waitFor(3.1f)};
+std::vector<Act> tutorial3ToSecondPlay() {
+    std::vector<Act> acts = kTutorial3ToStop;
+    for (Act a : {tapOn("Stop_icon"), tapModule(1), tapOn("RP_icon"), tapModule(2),
+                  tapOn("RP_icon"), tapOn("OK_icon")})
+        acts.push_back(a);
+    return acts;
+}
+
+// Input the step does not expect changes nothing; the expected input right after goes through,
+// so it is the step's own rule that held the wrong one back.
+struct WrongInput {
+    const char* name;
+    int level;
+    std::vector<Act> reach;
+    std::function<void(Rig&)> wrong;
+    std::function<void(Rig&)> right;
+    std::vector<std::string> rightSent;
+};
+
+void PrintTo(const WrongInput& w, std::ostream* os) {
+    *os << w.name;
+}
+
+std::vector<WrongInput> wrongInputs() {
+    const float stopY = Tutorial::kStopTapLimitY;
+    return {
+        {"PlayWhileTheStepWaitsForDone",
+         1,
+         {place("placePP1"), tapOn("Quest_icon"), tapOn("CloseTip")},
+         [](Rig& r) { r.tapControl("Play1_icon"); },
+         [](Rig& r) { r.tapControl("OK_icon"); },
+         kPlayPanel},
+        {"OtherCommandsWhileTheStepWaitsForTurningRight",
+         2,
+         {place("placePP1")},
+         [](Rig& r) {
+             for (const char* c : {"RotateLeft_icon", "RP_icon", "OK_icon", "Quest_icon",
+                                   "Play1_icon", "Stop_icon", "OK", "CloseTip"})
+                 r.tapControl(c);
+         },
+         [](Rig& r) { r.tapControl("RotateRight_icon"); },
+         {"MainCamera:RotRight", "SoundManager:RotateButtonPlay"}},
+        {"APusherOutsideTheTutorialsArea",
+         4,
+         {},
+         [](Rig& r) { r.placeAt(board::latticeCentre(2, 4), "PushPull"); },
+         [](Rig& r) { r.place("placePP1", "PushPull"); },
+         // This script selects by name; the level leaves no other cell a pusher could take.
+         {"PushPull#1:Select"}},
+        {"ARotatorWhereAPusherIsExpected",
+         1,
+         {},
+         [](Rig& r) { r.place("placePP1", "Rotator"); },
+         [](Rig& r) { r.place("placePP1", "PushPull"); },
+         {}},
+        {"PlayWhileAModuleStillMoves",
+         6,
+         tutorial3ToSecondPlay(),
+         [](Rig& r) {
+             runState(r.world).onMove = true;
+             r.tapControl("Play1_icon");
+             runState(r.world).onMove = false;
+         },
+         [](Rig& r) { r.tapControl("Play1_icon"); },
+         {"MainCamera:Play"}},
+        {"AStopTapAboveTheRunControls",
+         6,
+         kTutorial3ToStop,
+         [stopY](Rig& r) {
+             r.scene().find("Stop_icon")->setPosition({6, stopY + 0.05f, 0});
+             r.frames(1);
+             r.tapControl("Stop_icon");
+         },
+         [stopY](Rig& r) {
+             r.scene().find("Stop_icon")->setPosition({6, stopY - 0.05f, 0});
+             r.frames(1);
+             r.tapControl("Stop_icon");
+         },
+         {"MainCamera:TutorialStop", "PushPull#1:SetCurrent", "PushPull#2:SetCurrent"}},
+        {"TheSecondPusherWhenTheFirstIsAskedFor",
+         6,
+         {place("placePP1"), place("placePP2"), tapOn("RotateLeft_icon"), tapOn("OK_icon"),
+          tapOn("Play1_icon"), waitFor(3.1f), tapOn("Stop_icon")},
+         [](Rig& r) { r.tapModule(2); },
+         [](Rig& r) { r.tapModule(1); },
+         {"PushPull#1:Select", "SoundManager:SelectPlay", "MainCamera:SelectedUnit",
+          "PushPull#1:Select"}},
+    };
+}
+
+class Wrong : public testing::TestWithParam<WrongInput> {};
+
+TEST_P(Wrong, InputTheStepDoesNotExpectChangesNothing) {
+    const WrongInput& w = GetParam();
+    Rig r(w.level);
+    reach(r, w.reach);
+    const int part = r.script->part;
+    const std::string shown = r.shown(), locked = r.locked();
+    w.wrong(r);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+    EXPECT_EQ(r.script->part, part);
+    EXPECT_EQ(r.shown(), shown);
+    EXPECT_EQ(r.locked(), locked);
+    w.right(r);
+    EXPECT_EQ(r.sent(), w.rightSent);
+    EXPECT_NE(r.script->part, part);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Wrong, testing::ValuesIn(wrongInputs()),
+                         [](const testing::TestParamInfo<WrongInput>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The options controls work in every step, the normal dispatcher being off: the window opens
+// and closes, and "Exit" stops the run, records no result and leaves for the level select,
+// after which the script does nothing more.
+TEST(TutorialOptions, OpenCloseAndExitAreServedInAnyStep) {
+    Rig r(2);
+    reach(r, {place("placePP1")});
+    r.tapControl("Options");
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"MainCamera:ShowTip Options"});
+    r.tapControl("CloseOptions");
+    EXPECT_EQ(r.sent(),
+              (std::vector<std::string>{"MainCamera:CloseTip", "SoundManager:OptionsPlay"}));
+    EXPECT_EQ(r.script->part, 3);
+    r.tapControl("Exit");
+    EXPECT_EQ(r.sent(), (std::vector<std::string>{"MainCamera:Stop", "DataManager:SaveLevel 99",
+                                                  "MainCamera:MoveToPos LevelSelect",
+                                                  "SoundManager:OptionsPlay"}));
+    EXPECT_TRUE(r.script->ended());
+    r.tapControl("RotateRight_icon");
+    r.tapControl("Options");
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+}
+
+TEST(TutorialOptions, OptionsIsIgnoredOnceTheCountingHasStarted) {
+    Rig r(4);
+    reach(r, {place("placePP1"), tapOn("RotateRight_icon"), tapOn("OK_icon"), tapOn("Play1_icon"),
+              waitFor(4.7f)});
+    r.tapControl("Options");
+    EXPECT_EQ(r.sent(), std::vector<std::string>{"MainCamera:ShowTip Options"});
+    r.tapControl("OK");
+    EXPECT_EQ(r.sent(), kFinish);
+    r.tapControl("Options");
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+    r.tapControl("CloseOptions");
+    EXPECT_EQ(r.sent(),
+              (std::vector<std::string>{"MainCamera:CloseTip", "SoundManager:OptionsPlay"}));
+}
+
+TEST(TutorialOptions, SkipEndsTheScriptWithEveryHintAwayAndEveryCellFree) {
+    Rig r(2);
+    reach(r, {place("placePP1")});
+    ASSERT_EQ(r.locked(), "1");
+    r.tapControl("SkipTutorial");
+    EXPECT_EQ(r.sent(),
+              (std::vector<std::string>{"MainCamera:CloseTip", "SoundManager:OptionsPlay"}));
+    EXPECT_TRUE(r.script->ended());
+    EXPECT_EQ(r.shown(), "");
+    EXPECT_EQ(r.locked(), "");
+    EXPECT_NE(r.module(1), nullptr) << "the board stays as it is";
+    r.tapControl("RotateRight_icon");
+    EXPECT_EQ(r.sent(), std::vector<std::string>{});
+}
+
+// In Tutorial1 the tip can be closed at once; the hint over its close control comes only to
+// a player who lingers.
+TEST(TutorialSteps, ClosingTheTipEarlyAdvancesWithoutItsHint) {
+    Rig r(1);
+    reach(r, {place("placePP1"), tapOn("Quest_icon"), waitFor(3)});
+    EXPECT_EQ(r.shown(), "");
+    r.tapControl("CloseTip");
+    EXPECT_EQ(r.script->part, 5);
+    EXPECT_EQ(r.shown(), "tapOk");
+}
+
+// The placement hint goes at a touch, stays away while the finger is down, and comes back two
+// seconds after a release that placed nothing.
+TEST(TutorialSteps, ThePlacementHintComesBackTwoSecondsAfterAReleaseThatPlacedNothing) {
+    Rig r(1);
+    const Vec2 away{6, 16};
+    const Camera& cam = r.world.camera();
+    r.host.add({r.world.frameCount(), PointerEvent::Kind::Down, cam.worldToScreen(away)});
+    r.frames(1);
+    EXPECT_EQ(r.shown(), "");
+    r.wait(3);
+    EXPECT_EQ(r.shown(), "") << "held down";
+    r.host.add({r.world.frameCount(), PointerEvent::Kind::Up, cam.worldToScreen(away)});
+    r.frames(1);
+    r.wait(1.9f);
+    EXPECT_EQ(r.shown(), "");
+    r.wait(0.2f);
+    EXPECT_EQ(r.shown(), "placePP1");
+    EXPECT_EQ(r.script->part, 0);
+}
+
+struct TipCase {
+    const char* name;
+    int level;
+    const char* tip;
+};
+
+class TipScript : public testing::TestWithParam<TipCase> {};
+
+TEST_P(TipScript, OpensItsTipAndLeavesTheInputAlone) {
+    const TipCase c = GetParam();
+    Rig r(c.level);
+    EXPECT_EQ(r.sent(), std::vector<std::string>{std::string("MainCamera:ShowTip ") + c.tip});
+    EXPECT_TRUE(r.script->ended());
+    EXPECT_FALSE(r.script->takesInput());
+    EXPECT_FALSE(tutorialHoldsInput(r.scene()));
+    r.scene().send(r.script->gameObject(), "StartTutorial");
+    r.tapControl("Options");
+    EXPECT_EQ(r.sent(), std::vector<std::string>{}) << "once per visit; options are the game's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, TipScript,
+                         testing::Values(TipCase{"Tutorial5", 10, "SpeedPlayTip"},
+                                         TipCase{"Tutorial8", 28, "UnitBTip"}),
+                         [](const testing::TestParamInfo<TipCase>& info) {
                              return std::string(info.param.name);
                          });
 
