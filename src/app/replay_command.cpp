@@ -151,7 +151,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
             }
             if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
             // The level button's fade-in ends by starting the level's tutorial; opened directly,
-            // the level starts it the same way.
+            // the level starts it the same way once its board stands.
+            session.step();
             if (GameObject* tutorial = session.scene().findWithTag(kTagTutorial))
                 session.scene().send(*tutorial, "StartTutorial");
         } else {

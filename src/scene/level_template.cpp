@@ -16,8 +16,8 @@ namespace {
 // that only a module standing on it meets it.
 constexpr float kAreaRadius = 0.3f;
 
-// The object tagged "Tutorial" with the level's script, its anchor points, the area of its
-// expected placements and its hints, all hidden until the script shows them.
+}  // namespace
+
 void addTutorialObject(GameObject& root, const LevelDescription& level) {
     if (!hasTutorialScript(level.tutorial)) return;
     Scene& scene = root.scene();
@@ -38,8 +38,6 @@ void addTutorialObject(GameObject& root, const LevelDescription& level) {
         if (!h.control.empty()) script->hintControls[h.name] = h.control;
     }
 }
-
-}  // namespace
 
 Template makeLevelTemplate(const LevelDescription& level,
                            std::shared_ptr<const PieceTemplates> pieces) {

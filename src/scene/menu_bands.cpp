@@ -25,6 +25,7 @@
 #include "scene/level_file.hpp"
 #include "scene/options_window.hpp"
 #include "scene/palette.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 
@@ -222,6 +223,10 @@ TemplateRef optionsWindow(const char* name, bool inGame) {
                 &labelled(o, "CloudUpload", {0, 0.2f}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
             if (inGame)
                 controls.push_back(&labelled(o, "Exit", {0, -1.3f}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+            // While a tutorial holds the input, the player may leave it and play on freely.
+            if (inGame && tutorialHoldsInput(o.scene()))
+                controls.push_back(
+                    &labelled(o, "SkipTutorial", {0, -2.8f}, {5.2f, 1.05f}, "SKIP TUTORIAL"));
             controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, -4.5f},
                                          {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
             for (GameObject* c : controls) raise(*c, kCardOrder);

@@ -51,8 +51,10 @@ Vec2 controlSize(const GameObject& control) {
     return {2 * w, 2 * h};
 }
 
-// Under the ring, or above it where under would leave the view; pushed sideways to stay in it.
-void placeCaption(GameObject& hint, Vec2 ring, const Camera& view) {
+// Under a control's ring, or above it where under would leave the view; above a cell's ring,
+// which keeps the palette below the board clear for the drag the caption asks for. Pushed
+// sideways to stay in the view.
+void placeCaption(GameObject& hint, Vec2 ring, bool above, const Camera& view) {
     GameObject* caption = hint.findDescendant("caption");
     GameObject* plate = caption ? caption->child("plate") : nullptr;
     auto* sr = plate ? plate->get<SpriteRenderer>() : nullptr;
@@ -62,8 +64,8 @@ void placeCaption(GameObject& hint, Vec2 ring, const Camera& view) {
     const float halfW = halfH * static_cast<float>(view.screenWidth) /
                         static_cast<float>(std::max(view.screenHeight, 1));
     const float drop = ring.y * 0.5f + kCaptionGap + sr->size.y * 0.5f;
-    float y = -drop;
-    if (at.y - drop - sr->size.y * 0.5f < view.position.y - halfH + kViewMargin) y = drop;
+    float y = above ? drop : -drop;
+    if (!above && at.y - drop - sr->size.y * 0.5f < view.position.y - halfH + kViewMargin) y = drop;
     const float left = view.position.x - halfW + kViewMargin + sr->size.x * 0.5f;
     const float right = view.position.x + halfW - kViewMargin - sr->size.x * 0.5f;
     const float x = left <= right ? std::clamp(at.x, left, right) : view.position.x;
@@ -112,7 +114,7 @@ void pulseHint(GameObject& hint, long long frame, bool followsControl, const Gam
             p->setLocalScale({s, s, 1});
             if (auto* sr = p->get<SpriteRenderer>()) sr->size = size;
         }
-    placeCaption(hint, size * 1.08f, view);
+    placeCaption(hint, size * 1.08f, !followsControl, view);
 }
 
 bool hintDrawn(const GameObject& hint) {
