@@ -625,20 +625,21 @@ void PrintTo(const ReplayCase& c, std::ostream* os) {
     *os << c.script;
 }
 
-class TutorialReplay : public ::testing::TestWithParam<ReplayCase> {};
+class PreMadeReplay : public ::testing::TestWithParam<ReplayCase> {};
 
 }  // namespace
 
 // The scripts under tests/scripts play each tutorial by the hints alone (every tap is on a hint
 // object) from a fresh profile, as `hexmachina replay --level N` does: they must get through the
 // tally to the level select, and the record must then hold the score with the stored machine.
-TEST_P(TutorialReplay, PlaysFromTheFirstHintToTheLevelSelect) {
+TEST_P(PreMadeReplay, PlaysFromTheFirstHintToTheLevelSelect) {
     const ReplayCase& c = GetParam();
     MemorySettingsStore store;
     GameSession s({}, &store);
     s.step();
     ASSERT_TRUE(s.openLevel(c.level));
     fitCamera(s.world().camera(), 540, 960);
+    s.step();
     s.scene().send(*s.scene().findWithTag(kTagTutorial), "StartTutorial");
 
     std::ifstream in(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" /
@@ -663,7 +664,7 @@ TEST_P(TutorialReplay, PlaysFromTheFirstHintToTheLevelSelect) {
                   integrityValue(c.best, c.level, key));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tutorials, TutorialReplay,
+INSTANTIATE_TEST_SUITE_P(Tutorials, PreMadeReplay,
                          ::testing::Values(ReplayCase{"tutorial-14.txt", 14, 4},
                                            ReplayCase{"tutorial-20.txt", 20, 7},
                                            ReplayCase{"tutorial-47.txt", 47, 4}),
