@@ -55,6 +55,10 @@ struct ResetCase {
     double seconds;
 };
 
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Presses the step button whenever no module moves, as the tutorials accept it.
 void stepPresses(GameSession& s, int count) {
     for (int i = 0; i < count; ++i) {
