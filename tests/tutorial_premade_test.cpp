@@ -613,6 +613,36 @@ TEST(PreMadeTutorials, Tutorial10TakesThePusherOnlyOnItsCell) {
         nullptr);
 }
 
+// Leaving level 47 through the options window after its edits (B pasted, two pushers deleted)
+// records no result and keeps the stored machine: the next visit finds version A as it ships,
+// version B empty, and the tutorial from its first step.
+TEST(PreMadeTutorials, ExitFromTutorial10KeepsTheStoredMachineForTheNextVisit) {
+    Visit v(47);
+    const Walk& w = walkOf("Tutorial10");
+    std::size_t place = 0;
+    while (w.steps[place].act != Act::Place) ++place;
+    playTo(v, w, place);
+    ASSERT_EQ(v.scene().findAllWithTag(board::kTagUnit).size(), 3u);
+
+    v.tapControl("Options");
+    ASSERT_EQ(currentViewName(v.world()), "Options");
+    v.tapControl("Exit");
+    v.settle(160);
+    EXPECT_EQ(currentViewName(v.world()), "LevelSelect");
+    const std::string builtIn(builtInRecord(47));
+    EXPECT_EQ(v.store.getString(levelRecordKey(47), ""), builtIn);
+
+    ASSERT_TRUE(v.s->openLevel(47));
+    v.settle(1);
+    v.s->scene().send(*v.s->scene().findWithTag(kTagTutorial), "StartTutorial");
+    v.settle(1);
+    EXPECT_EQ(v.s->dataManager().boardSolutionString(),
+              parseLevelRecord(builtIn).record.versions[0]);
+    EXPECT_EQ(v.s->dataManager().strB, "");
+    EXPECT_EQ(v.script().part, 0);
+    EXPECT_EQ(v.shownHints(), std::set<std::string>{"tapPlay"});
+}
+
 namespace {
 
 struct ReplayCase {
