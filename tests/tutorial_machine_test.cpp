@@ -55,6 +55,7 @@ struct Rig {
         }
         std::vector<std::string> controls = tutorialControlNames();
         controls.push_back("SkipTutorial");
+        controls.push_back("CloudUpload");
         for (std::size_t i = 0; i < controls.size(); ++i) {
             GameObject& c = sc.instantiate(Template{controls[i], [](GameObject&) {}});
             c.setLayer(board::kControlsLayer);
@@ -539,8 +540,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Wrong, testing::ValuesIn(wrongInputs()),
                          });
 
 // The options controls work in every step, the normal dispatcher being off: the window opens
-// and closes, and "Exit" stops the run, records no result and leaves for the level select,
-// after which the script does nothing more.
+// and closes, its cloud copy is made, and "Exit" stops the run, records no result and leaves for
+// the level select, after which the script does nothing more.
 TEST(TutorialOptions, OpenCloseAndExitAreServedInAnyStep) {
     Rig r(2);
     reach(r, {place("placePP1")});
@@ -549,6 +550,9 @@ TEST(TutorialOptions, OpenCloseAndExitAreServedInAnyStep) {
     r.tapControl("CloseOptions");
     EXPECT_EQ(r.sent(),
               (std::vector<std::string>{"MainCamera:CloseTip", "SoundManager:OptionsPlay"}));
+    r.tapControl("CloudUpload");
+    EXPECT_EQ(r.sent(),
+              (std::vector<std::string>{"SoundManager:OptionsPlay", "DataManager:CloudUpload"}));
     EXPECT_EQ(r.script->part, 3);
     r.tapControl("Exit");
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"MainCamera:Stop", "DataManager:SaveLevel 99",
