@@ -12,6 +12,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "platform/message_tap.hpp"
 #include "platform/physics.hpp"
+#include "platform/render_components.hpp"
 #include "platform/world.hpp"
 #include "scene/level_file.hpp"
 #include "scene/level_template.hpp"
@@ -54,6 +55,7 @@ struct Rig {
         }
         std::vector<std::string> controls = tutorialControlNames();
         controls.push_back("SkipTutorial");
+        controls.push_back("CloudUpload");
         for (std::size_t i = 0; i < controls.size(); ++i) {
             GameObject& c = sc.instantiate(Template{controls[i], [](GameObject&) {}});
             c.setLayer(board::kControlsLayer);
@@ -129,6 +131,18 @@ struct Rig {
         for (const auto& [name, ref] : script->hints)
             if (script->hintShown(name)) out += (out.empty() ? "" : " ") + name;
         return out;
+    }
+    // Every shown hint is drawn centred on what it points at: its cell, or its control where
+    // that stands now.
+    void expectHintsCentred() {
+        for (const TutorialHint& h : level.hints) {
+            if (!script->hintShown(h.name)) continue;
+            GameObject& hint = *scene().get(script->hints.at(h.name));
+            const Vec2 target = h.cell ? board::latticeCentre(h.cell->k, h.cell->j)
+                                       : scene().find(h.control)->position().xy();
+            EXPECT_LT(distance(hint.position().xy(), target), 1e-4f) << h.name;
+            EXPECT_TRUE(hintDrawn(hint)) << h.name;
+        }
     }
     // The anchors whose cells a dropped module cannot find, as digits.
     std::string locked() {
@@ -378,6 +392,7 @@ TEST_P(ScriptWalk, EachStepSendsItsMessagesInOrderAndMovesItsHintsAndLocks) {
         EXPECT_EQ(r.script->part, s.part);
         EXPECT_EQ(r.shown(), s.shown);
         EXPECT_EQ(r.locked(), s.locked);
+        r.expectHintsCentred();
     }
     EXPECT_TRUE(r.script->calc);
 }
@@ -525,8 +540,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Wrong, testing::ValuesIn(wrongInputs()),
                          });
 
 // The options controls work in every step, the normal dispatcher being off: the window opens
-// and closes, and "Exit" stops the run, records no result and leaves for the level select,
-// after which the script does nothing more.
+// and closes, its cloud copy is made, and "Exit" stops the run, records no result and leaves for
+// the level select, after which the script does nothing more.
 TEST(TutorialOptions, OpenCloseAndExitAreServedInAnyStep) {
     Rig r(2);
     reach(r, {place("placePP1")});
@@ -535,6 +550,9 @@ TEST(TutorialOptions, OpenCloseAndExitAreServedInAnyStep) {
     r.tapControl("CloseOptions");
     EXPECT_EQ(r.sent(),
               (std::vector<std::string>{"MainCamera:CloseTip", "SoundManager:OptionsPlay"}));
+    r.tapControl("CloudUpload");
+    EXPECT_EQ(r.sent(),
+              (std::vector<std::string>{"SoundManager:OptionsPlay", "DataManager:CloudUpload"}));
     EXPECT_EQ(r.script->part, 3);
     r.tapControl("Exit");
     EXPECT_EQ(r.sent(), (std::vector<std::string>{"MainCamera:Stop", "DataManager:SaveLevel 99",
@@ -605,6 +623,29 @@ TEST(TutorialSteps, ThePlacementHintComesBackTwoSecondsAfterAReleaseThatPlacedNo
     r.wait(0.2f);
     EXPECT_EQ(r.shown(), "placePP1");
     EXPECT_EQ(r.script->part, 0);
+}
+
+// A hint over a control goes where the control's panel carries it, and is not drawn while the
+// control is not there to be touched (the results panel before the level is solved).
+TEST(TutorialSteps, AHintOverAControlFollowsItAndWaitsForIt) {
+    Rig r(4);
+    reach(r, {place("placePP1"), tapOn("RotateRight_icon"), tapOn("OK_icon")});
+    GameObject& play = *r.scene().find("Play1_icon");
+    GameObject& hint = *r.scene().get(r.script->hints.at("tapPlay"));
+    play.setPosition({3, 2.5f, 0});
+    r.frames(1);
+    EXPECT_LT(distance(hint.position().xy(), Vec2{3, 2.5f}), 1e-4f);
+    play.setActive(false);
+    r.frames(1);
+    EXPECT_TRUE(r.script->hintShown("tapPlay"));
+    EXPECT_FALSE(hintDrawn(hint));
+    play.setActive(true);
+    r.frames(1);
+    EXPECT_TRUE(hintDrawn(hint));
+    const GameObject* caption = hint.findDescendant("caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->findDescendant("text")->get<TextLabel>()->text,
+              findHint(r.level, "tapPlay")->caption);
 }
 
 struct TipCase {

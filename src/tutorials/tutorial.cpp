@@ -93,6 +93,10 @@ void Tutorial::serveOptions() {
         sound("OptionsPlay");
         // The level goes with the fade; nothing of the script should act on the level select.
         end();
+    } else if (downHit_ == "CloudUpload") {
+        // The window's cloud copy works as it does outside a tutorial.
+        sound("OptionsPlay");
+        toTag(board::kTagDataManager, "CloudUpload");
     } else if (downHit_ == "SkipTutorial") {
         camera("CloseTip");
         sound("OptionsPlay");
