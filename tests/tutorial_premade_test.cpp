@@ -401,6 +401,8 @@ TEST_P(PreMadeWalk, EachStepSendsItsMessagesInOrderAndShowsTheNextHint) {
     const Walk& w = GetParam();
     Visit v(w.level);
     ASSERT_EQ(v.level.tutorial, w.name);
+    // Every hint says in words what to do.
+    for (const TutorialHint& h : v.level.hints) EXPECT_FALSE(h.caption.empty()) << h.name;
     v.sent();
     for (const Step& s : w.steps) {
         SCOPED_TRACE(s.what);
