@@ -33,6 +33,7 @@
 #include "scene/level_file.hpp"
 #include "test_support.hpp"
 #include "tools/replay.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 using test::stepUntil;
@@ -110,6 +111,16 @@ struct MenuGame {
         for (const auto& m : tap->sent()) n += m.message == message;
         return n;
     }
+    // Level 1 opens on its tutorial; the tests that play it as a plain level skip it first.
+    Tutorial* tutorial() const {
+        GameObject* t = scene().findWithTag(kTagTutorial);
+        return t ? t->get<Tutorial>() : nullptr;
+    }
+    void skipTutorial() {
+        ASSERT_NE(tutorial(), nullptr);
+        ASSERT_TRUE(tutorial()->running());
+        scene().send(tutorial()->gameObject(), "SkipTutorial");
+    }
     void toLevelSelect() {
         press("playButton1", kFadeFrames);
         ASSERT_EQ(cameraY(), kLevelSelectY);
@@ -150,6 +161,7 @@ TEST(Screens, AFreshProfilePlaysLevelOneFromTheMainMenuBackToTheLevelSelect) {
     g.settle(kFadeFrames);
     ASSERT_EQ(g.cameraY(), kGameY);
     EXPECT_EQ(g.scene().findWithTag(kTagLevelsMenu), nullptr) << "the level select is removed";
+    g.skipTutorial();
     EXPECT_TRUE(g.inputOn());
 
     const LevelDescription level = loadLevelFile(levelFilePath(g.s->dataDir(), 1)).value();
@@ -267,7 +279,8 @@ TEST(Screens, ALevelButtonSetsThePhaseLockAndCopyPasteByLevel) {
         g.settle(2);
         g.scene().send(*g.levelButton(c.level), "OpenLevel");  // as if enough were solved
         g.tapAt(g.where(std::to_string(c.level)), kFadeFrames);
-        ASSERT_EQ(g.cameraY(), kGameY) << c.level;
+        // Level 20's tutorial opens the phase-mode tip as soon as the level has faded in.
+        ASSERT_EQ(g.cameraY(), c.level == 20 ? kWindowsY : kGameY) << c.level;
         EXPECT_EQ(DataManager::currentLevel(g.world()), c.level);
         GameObject* locker = g.scene().findWithTag(board::kTagUnitMenu)->findDescendant("locker");
         EXPECT_EQ(locker->activeSelf(), c.phaseLocked) << c.level;
@@ -294,7 +307,8 @@ TEST(Screens, NoTapGetsThroughDuringAFade) {
     g.settle(kFadeFrames);
     ASSERT_EQ(g.cameraY(), kGameY);
     EXPECT_EQ(DataManager::currentLevel(g.world()), 1);
-    EXPECT_TRUE(g.inputOn());
+    ASSERT_NE(g.tutorial(), nullptr);
+    EXPECT_TRUE(g.tutorial()->running()) << "the end of the fade hands the input to the tutorial";
 }
 
 TEST(Screens, TheFaderDarkensMovesTheCameraOnceAndClearsOnScaledTime) {
@@ -322,6 +336,7 @@ TEST(Screens, ExitDuringARunStopsSavesNoScoreAndReturnsToTheLevelSelect) {
     g.toLevelSelect();
     g.tapAt(g.where("1"), kFadeFrames);
     ASSERT_EQ(g.cameraY(), kGameY);
+    g.skipTutorial();
     const LevelDescription level = loadLevelFile(levelFilePath(g.s->dataDir(), 1)).value();
     DataManager& dm = g.s->dataManager();
     dm.strToLoad = level.solutions.at(0).text;

@@ -12,6 +12,7 @@
 #include "persistence/solution_string.hpp"
 #include "scene/level_run.hpp"
 #include "test_support.hpp"
+#include "tutorials/tutorial_reset.hpp"
 
 using namespace hm;
 using namespace hm::test;
@@ -248,12 +249,8 @@ GameObject* moduleNumbered(GameSession& session, int order) {
 
 // The script's reset: its own stop, the modules back, the blocks gone, fresh blocks.
 void tutorialReset(GameSession& session) {
-    session.send("TutorialStop");
-    session.scene().sendToTag(board::kTagUnit, "SetCurrent");
-    for (GameObject* b : session.scene().findAllWithTag(board::kTagUnitB))
-        session.scene().destroy(*b);
+    hm::tutorialReset(session.scene());
     session.step();
-    session.scene().sendToTag(board::kTagGenerator, "Init");
 }
 
 // Tutorial4 moves module 3 down the order (it and module 2 trade numbers); Tutorial6 presses

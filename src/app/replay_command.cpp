@@ -20,6 +20,7 @@
 #include "scene/game_session.hpp"
 #include "scene/palette.hpp"
 #include "tools/replay.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 namespace {
@@ -158,6 +159,11 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                 number = level.level;
             }
             if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
+            // The level button's fade-in ends by starting the level's tutorial; opened directly,
+            // the level starts it the same way once its board stands.
+            session.step();
+            if (GameObject* tutorial = session.scene().findWithTag(kTagTutorial))
+                session.scene().send(*tutorial, "StartTutorial");
         } else {
             session.showMainMenu();
         }

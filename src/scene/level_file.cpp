@@ -214,6 +214,9 @@ std::string cellText(LevelCell c) {
 // and what it locks, so each must land on the board it belongs to: anchors and the area on free
 // cells (a locked or expected cell is one a module could stand on), hint cells on any cell of the
 // board, hint controls among the controls the scripts know.
+// A caption is one line under a hint; longer would run off the board.
+constexpr std::size_t kMaxCaption = 48;
+
 void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) {
     std::set<std::pair<int, int>> freeCells, boardCells;
     for (LevelCell c : d.cells) freeCells.insert({c.k, c.j});
@@ -269,19 +272,45 @@ void readTutorialBoard(const json& doc, const Reporter& r, LevelDescription& d) 
             if (!known(tutorialHintNames(), key)) r.failAt(key, "unknown hint \"" + key + "\"");
             TutorialHint hint;
             hint.name = key;
-            if (it.value().is_string()) {
-                hint.control = it.value().get<std::string>();
+            // A hint with a caption is an object: {"cell": [k, j] or "control": NAME,
+            // "caption": TEXT}.
+            const json* where = &it.value();
+            if (where->is_object()) {
+                const json& h2 = *where;
+                for (auto f = h2.begin(); f != h2.end(); ++f)
+                    if (f.key() != "cell" && f.key() != "control" && f.key() != "caption")
+                        r.failAt(key, "hint \"" + key + "\" has an unknown field \"" + f.key() +
+                                          "\" (it takes \"cell\" or \"control\", and \"caption\")");
+                if (h2.contains("cell") == h2.contains("control"))
+                    r.failAt(key, "hint \"" + key + "\" needs one of \"cell\" and \"control\"");
+                if (h2.contains("caption")) {
+                    if (!h2.at("caption").is_string())
+                        r.failAt(key, "the caption of hint \"" + key + "\" must be a text");
+                    hint.caption = h2.at("caption").get<std::string>();
+                    if (hint.caption.size() > kMaxCaption)
+                        r.failAt(key, "the caption of hint \"" + key + "\" is longer than " +
+                                          std::to_string(kMaxCaption) + " characters");
+                }
+                where = h2.contains("cell") ? &h2.at("cell") : &h2.at("control");
+                if (h2.contains("control") && !where->is_string())
+                    r.failAt(key, "the control of hint \"" + key + "\" must be a control name");
+                if (h2.contains("cell") && !where->is_array())
+                    r.failAt(key, "the cell of hint \"" + key + "\" must be [column, row]");
+            }
+            if (where->is_string()) {
+                hint.control = where->get<std::string>();
                 if (!known(tutorialControlNames(), hint.control))
                     r.failAt(key, "hint \"" + key + "\" points at \"" + hint.control +
                                       "\", which is no control a tutorial knows");
-            } else if (it.value().is_array()) {
-                hint.cell = readCell(it.value(), key.c_str(), r);
+            } else if (where->is_array()) {
+                hint.cell = readCell(*where, key.c_str(), r);
                 if (!boardCells.count({hint.cell->k, hint.cell->j}))
                     r.failAt(key, "hint \"" + key + "\" is at " + cellText(*hint.cell) +
                                       ", which is not on the board");
             } else {
-                r.failAt(key,
-                         "hint \"" + key + "\" must be a cell [column, row] or a control name");
+                r.failAt(key, "hint \"" + key +
+                                  "\" must be a cell [column, row] or a control name, or an object "
+                                  "holding one of them and a caption");
             }
             d.hints.push_back(std::move(hint));
         }

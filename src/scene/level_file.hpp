@@ -42,6 +42,7 @@ struct TutorialHint {
     std::string name;  // the hint object, e.g. "placePP1", "tapPlay"
     std::optional<LevelCell> cell;
     std::string control;  // e.g. "Play1_icon", when the hint points at a control
+    std::string caption;  // the one line under the hint: what to do there
 };
 
 struct TutorialAnchor {

@@ -3,11 +3,43 @@
 #include "board/block_filler.hpp"
 #include "board/board_names.hpp"
 #include "board/custom_editor.hpp"
+#include "platform/physics.hpp"
 #include "platform/world.hpp"
 #include "presentation/level_tips.hpp"
 #include "scene/game_band.hpp"
+#include "tutorials/tutorial.hpp"
+#include "tutorials/tutorial_factory.hpp"
+#include "tutorials/tutorial_hint.hpp"
 
 namespace hm {
+namespace {
+
+// Where a placement counts: a small circle on each expected cell, well inside the cell, so
+// that only a module standing on it meets it.
+constexpr float kAreaRadius = 0.3f;
+
+}  // namespace
+
+void addTutorialObject(GameObject& root, const LevelDescription& level) {
+    if (!hasTutorialScript(level.tutorial)) return;
+    Scene& scene = root.scene();
+    GameObject& o = scene.createChild(root, "Tutorial");
+    o.setTag(kTagTutorial);
+    Tutorial* script = addTutorialScript(o, level.tutorial);
+    for (const TutorialAnchor& a : level.anchors) {
+        GameObject& anchor = scene.createChild(o, "anchor" + std::to_string(a.number));
+        anchor.setLocalPosition(toVec3(board::latticeCentre(a.cell.k, a.cell.j)));
+        script->markers[static_cast<std::size_t>(a.number - 1)] = anchor.ref();
+    }
+    for (LevelCell c : level.tutorialArea)
+        o.add<TriggerArea>().setCircle(kAreaRadius, board::latticeCentre(c.k, c.j));
+    for (const TutorialHint& h : level.hints) {
+        const Vec2 at = h.cell ? board::latticeCentre(h.cell->k, h.cell->j) : Vec2{};
+        GameObject& hint = addHint(o, h.name, at, h.caption);
+        script->hints[h.name] = hint.ref();
+        if (!h.control.empty()) script->hintControls[h.name] = h.control;
+    }
+}
 
 Template makeLevelTemplate(const LevelDescription& level,
                            std::shared_ptr<const PieceTemplates> pieces) {
@@ -47,6 +79,7 @@ Template makeLevelTemplate(const LevelDescription& level,
                             tips.tips = level.tips;
                             tips.slots = levelTipSlots();
                         }
+                        addTutorialObject(root, level);
                     }};
 }
 

@@ -14,4 +14,9 @@ namespace hm {
 Template makeLevelTemplate(const LevelDescription& level,
                            std::shared_ptr<const PieceTemplates> pieces);
 
+// The object tagged "Tutorial" under the level's root, when the level names a script that is
+// built: the script, its anchor points, the area of its expected placements and its hints, all
+// hidden until the script shows them.
+void addTutorialObject(GameObject& root, const LevelDescription& level);
+
 }  // namespace hm

@@ -27,6 +27,7 @@
 #include "scene/level_file.hpp"
 #include "scene/options_window.hpp"
 #include "scene/palette.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 
@@ -240,6 +241,12 @@ TemplateRef optionsWindow(const char* name, bool inGame) {
             if (inGame) {
                 y -= 1.3f;
                 controls.push_back(&labelled(o, "Exit", {0, y}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+            }
+            // While a tutorial holds the input, the player may leave it and play on freely.
+            if (inGame && tutorialHoldsInput(o.scene())) {
+                y -= 1.3f;
+                controls.push_back(
+                    &labelled(o, "SkipTutorial", {0, y}, {5.2f, 1.05f}, "SKIP TUTORIAL"));
             }
             y -= 1.4f;
             controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, y},

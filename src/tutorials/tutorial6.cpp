@@ -1,0 +1,95 @@
+#include "tutorials/tutorial6.hpp"
+
+#include "tutorials/tutorial_reset.hpp"
+
+namespace hm {
+
+void Tutorial6::begin() {
+    camera("ShowTip", std::string("pModeTip"));
+    setHandlers(false, false, false);
+    show("tapStepPlay");
+}
+
+void Tutorial6::serveControls() {
+    if (tappedControl("pModeTip")) {
+        camera("ShowTip", std::string("pModeTip"));
+        sound("OptionsPlay");
+    } else if (tappedControl("CloseTip")) {
+        camera("CloseTip");
+        sound("OptionsPlay");
+    }
+}
+
+void Tutorial6::step() {
+    switch (part) {
+        case 0:
+            if (!stepPlayTapped(22)) break;
+            hide("tapStepPlay");
+            show("tapStop");
+            part = 1;
+            break;
+        case 1:
+            if (!stopTapped()) break;
+            hide("tapStop");
+            tutorialReset(scene());
+            show("tapPP1");
+            part = 2;
+            break;
+        case 2:
+            if (GameObject* m = tappedModule("PushPull", 2)) {
+                selectModule(*m);
+                hide("tapPP1");
+                show("tappMode");
+                counter = 0;
+                part = 3;
+            }
+            break;
+        case 3:
+            // Two taps: the first shows the module's next mode, the second the one it keeps.
+            if (!tappedControl("PhaseModeP1P2")) break;
+            ++counter;
+            camera("ChangePhaseMode");
+            sound("pModePlay");
+            if (counter == 2) {
+                hide("tappMode");
+                show("tapOk");
+                part = 4;
+            }
+            break;
+        case 4:
+            if (!tappedControl("OK_icon")) break;
+            hide("tapOk");
+            camera("ActivatePlayMenu");
+            show("tapStepPlay");
+            counter = 0;
+            sound("SelectPlay");
+            part = 5;
+            break;
+        case 5:
+            if (!stepPlayTapped(22)) break;
+            hide("tapStepPlay");
+            show("tapPlay");
+            part = 6;
+            break;
+        case 6:
+            if (!tappedControl("Play1_icon")) break;
+            hide("tapPlay");
+            camera("Play");
+            timerStart = true;
+            part = 7;
+            break;
+        case 7:
+            if (timer < 12) break;
+            timerStart = false;
+            show("tapFinishLevel");
+            part = 8;
+            break;
+        case 8:
+            if (finishOnOk()) part = 9;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace hm

@@ -1,0 +1,9 @@
+#include "tutorials/tutorial8.hpp"
+
+namespace hm {
+
+void Tutorial8::begin() {
+    camera("ShowTip", std::string("UnitBTip"));
+}
+
+}  // namespace hm
