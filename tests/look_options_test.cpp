@@ -161,14 +161,15 @@ void collect(const GameObject& o, std::vector<Box>& out) {
 
 // At the largest scale, on the phone shape and on a landscape desktop screen, every control
 // and card of the options windows, a help window and the results panel stays in the view; where
-// the view has room (landscape) each does grow to the full scale, text and all, the results
-// panel rising from its low place to make room.
+// the view has room (landscape) the help window and the results panel grow to the full scale,
+// the results panel rising from its low place to make room, and the taller options windows
+// grow as far as the view's height holds them, text and all.
 TEST(UiScale, EveryControlStaysInTheViewAtTheLargestScaleInPortraitAndLandscape) {
     struct Screen {
         int w, h;
-        float optionsScale;  // what the options window reaches at 200%
+        float optionsScale;  // at least what the options windows reach at 200%
     };
-    for (const Screen screen : {Screen{540, 960, 0}, Screen{1920, 1080, 2.0f}}) {
+    for (const Screen screen : {Screen{540, 960, 0}, Screen{1920, 1080, 1.6f}}) {
         SCOPED_TRACE(std::to_string(screen.w) + "x" + std::to_string(screen.h));
         MemorySettingsStore store;
         store.setInt(kUiScaleKey, 200);
@@ -218,16 +219,23 @@ TEST(UiScale, EveryControlStaysInTheViewAtTheLargestScaleInPortraitAndLandscape)
                 EXPECT_LE(b.hi.y, cam.position.y + halfH);
             }
             EXPECT_GE(w.root->localScale().x, 1.0f) << "the largest scale never shrinks";
-            if (screen.optionsScale > 0) {
+            if (screen.optionsScale > 0 && w.cameraY == kWindowsY && w.what != "tip") {
+                EXPECT_GE(w.root->localScale().x, screen.optionsScale);
+                // Grown until the card nearly meets the top and bottom of the view (a thin
+                // margin stays free).
+                float top = -1e9f;
+                for (const Box& b : boxes) top = std::max(top, b.hi.y);
+                EXPECT_NEAR(top, cam.position.y + 0.97f * halfH, 0.01f)
+                    << "as far as the view holds";
+            } else if (screen.optionsScale > 0) {
                 EXPECT_FLOAT_EQ(w.root->localScale().x, 2.0f) << "landscape has room for all";
             }
         }
         if (screen.optionsScale > 0) {
-            EXPECT_FLOAT_EQ(shown[0].root->localScale().x, screen.optionsScale);
-            const GameObject* title = shown[0].root->findDescendant("Title");
+            const float grown = shown[0].root->localScale().x;
+            const GameObject* title = shown[0].root->findDescendant("title");
             ASSERT_TRUE(title);
-            EXPECT_FLOAT_EQ(title->lossyScale().y * title->get<TextLabel>()->height,
-                            0.6f * screen.optionsScale)
+            EXPECT_FLOAT_EQ(title->lossyScale().y * title->get<TextLabel>()->height, 0.75f * grown)
                 << "the text grows with the window";
         }
     }

@@ -1,5 +1,7 @@
 #include "scene/band_kit.hpp"
 
+#include <algorithm>
+
 #include "board/board_names.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
@@ -48,6 +50,19 @@ GameObject& text(GameObject& parent, const std::string& name, Vec2 at, float hei
     label.order = order;
     label.align = align;
     return o;
+}
+
+GameObject& labelled(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,
+                     const std::string& label, Color plate, Color ink) {
+    GameObject& c = control(parent, name, at, size, "roundedRect", plate);
+    text(c, "label", {0, 0}, std::min(0.42f, size.y * 0.4f), label, ink);
+    return c;
+}
+
+void raise(GameObject& o, int by) {
+    for (auto* sr : o.getAll<SpriteRenderer>()) sr->order += by;
+    for (auto* t : o.getAll<TextLabel>()) t->order += by;
+    for (GameObject* c : o.children()) raise(*c, by);
 }
 
 GameObject& control(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,

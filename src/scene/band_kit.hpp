@@ -7,6 +7,7 @@
 #include "platform/game_object.hpp"
 #include "platform/math.hpp"
 #include "platform/render_components.hpp"
+#include "scene/palette.hpp"
 
 namespace hm::band {
 
@@ -42,6 +43,12 @@ GameObject& text(GameObject& parent, const std::string& name, Vec2 at, float hei
 // for the press.
 GameObject& control(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,
                     const char* shape, Color plate = kControl);
+// A control with a one-line label on its plate.
+GameObject& labelled(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,
+                     const std::string& label, Color plate = kControl, Color ink = palette::kText);
+// Draws an object's parts, and its children's, `by` orders further forward: how a window's
+// controls come to stand above its card.
+void raise(GameObject& o, int by);
 // A lit face over a control: a coloured ring or frame shown while its state holds.
 GameObject& litFace(GameObject& controlObj, const char* name, Vec2 size, const char* shape,
                     Color color);

@@ -55,20 +55,6 @@ constexpr int kFaderOrder = 1000;
 const Color kSolved{64, 128, 72, 255};
 const Color kTitle{235, 240, 250, 255};
 
-// Draws a control's parts above a card, so that windows show their buttons.
-void raise(GameObject& o, int by) {
-    for (auto* sr : o.getAll<SpriteRenderer>()) sr->order += by;
-    for (auto* t : o.getAll<TextLabel>()) t->order += by;
-    for (GameObject* c : o.children()) raise(*c, by);
-}
-
-GameObject& labelled(GameObject& parent, const std::string& name, Vec2 at, Vec2 size,
-                     const std::string& label, Color plate = kControl, Color ink = palette::kText) {
-    GameObject& c = control(parent, name, at, size, "roundedRect", plate);
-    text(c, "label", {0, 0}, std::min(0.42f, size.y * 0.4f), label, ink);
-    return c;
-}
-
 void buildMainMenu(Scene& scene) {
     scene.instantiate(
         Template{
@@ -219,41 +205,6 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
 // The options windows: the volume scales, the cloud copy and, in the game, the way out of
 // the level. There is no way to the main menu from inside a level: that view change keeps what
 // the window band holds, so the level and this window would stay behind it.
-TemplateRef optionsWindow(const char* name, bool inGame) {
-    return std::make_shared<Template>(Template{
-        name, [inGame](GameObject& o) {
-            if (inGame) o.setTag(kTagOptions);
-            // The card is as tall as what it holds, centred where the camera looks; the
-            // main menu's window has no way out of a level and is one row shorter.
-            const float top = inGame ? 4.0f : 3.4f;
-            GameObject& card = node(o, "card");
-            sprite(card, "card", kCard, {10.4f, inGame ? 9.6f : 8.4f}, kCardOrder);
-            text(o, "title", {0, top}, 0.75f, "OPTIONS", palette::kText, kCardOrder + 2);
-            const std::size_t before = o.children().size();
-            // Each scale's caption stands above it; music first, as the game starts it first.
-            addVolumeScales(o, top - 3.6f, top - 1.8f);
-            // The scales draw above the card like everything else in the window.
-            const std::vector<GameObject*> parts = o.children();
-            for (std::size_t i = before; i < parts.size(); ++i) raise(*parts[i], kCardOrder + 2);
-            std::vector<GameObject*> controls;
-            float y = top - 5.0f;
-            controls.push_back(&labelled(o, "CloudUpload", {0, y}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
-            if (inGame) {
-                y -= 1.3f;
-                controls.push_back(&labelled(o, "Exit", {0, y}, {5.2f, 1.05f}, "LEAVE LEVEL"));
-            }
-            // While a tutorial holds the input, the player may leave it and play on freely.
-            if (inGame && tutorialHoldsInput(o.scene())) {
-                y -= 1.3f;
-                controls.push_back(
-                    &labelled(o, "SkipTutorial", {0, y}, {5.2f, 1.05f}, "SKIP TUTORIAL"));
-            }
-            y -= 1.4f;
-            controls.push_back(&labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, y},
-                                         {3.2f, 1.05f}, "CLOSE", kControl, kAccent));
-            for (GameObject* c : controls) raise(*c, kCardOrder);
-        }});
-}
 
 // The press feedback of a level button: a ring that grows and fades, then removes itself.
 TemplateRef levelClickTemplate() {
@@ -314,8 +265,8 @@ void buildMenuBands(GameSession& session) {
     unlock->dataDir = session.dataDir();
     cam->LevelsMenu =
         levelsMenuTemplate(unlock, ComponentRef<Behaviour>(static_cast<Behaviour*>(buttons)));
-    cam->Options = optionsWindow("Options", true);
-    cam->mOptions = optionsWindow("mOptions", false);
+    cam->Options = std::make_shared<Template>(optionsWindowTemplate("Options"));
+    cam->mOptions = std::make_shared<Template>(optionsWindowTemplate("mOptions"));
 }
 
 }  // namespace hm

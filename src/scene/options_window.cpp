@@ -3,10 +3,13 @@
 #include "board/board_names.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
+#include "presentation/cam.hpp"
 #include "presentation/look.hpp"
 #include "presentation/look_options.hpp"
 #include "presentation/options.hpp"
+#include "scene/band_kit.hpp"
 #include "scene/palette.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 namespace {
@@ -79,13 +82,11 @@ void scale(GameObject& root, Options& options, const std::string& kind, float y)
     }
 }
 
-// The card, half its width and height: the UI scale grows it only as far as the view holds.
-constexpr Vec2 kCardHalf{4.8f, 4.7f};
+}  // namespace
 
-// The look rows: the colour-blind look's switch and the UI scale's arrows with its value, each
-// a caption on the left and its controls on the right; the LookOptions behaviour answers them
-// and the card grows with the scale.
-void addLookControls(GameObject& root, float toggleY, float scaleY) {
+// Each look row is a caption on the left and its controls on the right; the LookOptions
+// behaviour answers them.
+void addLookControls(GameObject& root, float toggleY, float scaleY, Vec2 cardHalf) {
     constexpr float kCaptionX = -4.2f;
     text(root, "ColourBlindCaption", {kCaptionX, toggleY}, 0.36f, "COLOUR-BLIND LOOK",
          TextLabel::Align::Left);
@@ -106,10 +107,8 @@ void addLookControls(GameObject& root, float toggleY, float scaleY) {
     auto& look = root.add<LookOptions>();
     look.toggleLabel = state.ref();
     look.scaleLabel = value.ref();
-    root.add<UiScaled>().halfExtent = kCardHalf;
+    root.add<UiScaled>().halfExtent = cardHalf;
 }
-
-}  // namespace
 
 void addVolumeScales(GameObject& root, float soundY, float musicY) {
     auto& options = root.add<Options>();
@@ -119,19 +118,53 @@ void addVolumeScales(GameObject& root, float soundY, float musicY) {
 }
 
 Template optionsWindowTemplate(const std::string& name) {
-    return Template{name, [name](GameObject& root) {
-                        root.setTag("Options");
-                        sprite(root, "Card", {0, 0}, {kCardHalf.x * 2, kCardHalf.y * 2},
-                               "roundedRect", palette::kCell, 0);
-                        text(root, "Title", {0, 4.0f}, 0.6f, "OPTIONS");
-                        addVolumeScales(root, 2.35f, 0.55f);
-                        addLookControls(root, -0.95f, -2.15f);
-                        GameObject& close =
-                            sprite(root, name == "mOptions" ? "ClosemOptions" : "CloseOptions",
-                                   {0, -3.7f}, {2.6f, 0.8f}, "roundedRect", palette::kEdge, 2);
-                        control(close, {2.6f, 0.8f});
-                        text(close, "Label", {0, 0}, 0.4f, "CLOSE");
-                    }};
+    const bool inGame = name == "Options";
+    return Template{
+        name, [name, inGame](GameObject& o) {
+            if (inGame) o.setTag(kTagOptions);
+            // The rows, from the title down; the card is as tall as they are.
+            constexpr float kRow = 1.3f;
+            const bool tutorial = inGame && tutorialHoldsInput(o.scene());
+            const int buttons = 1 + (inGame ? 1 : 0) + (tutorial ? 1 : 0);
+            const float closeBelowTitle = 6.1f + 1.4f + kRow * buttons;
+            constexpr float kMargin = 0.9f;
+            const Vec2 half{5.2f, closeBelowTitle * 0.5f + kMargin};
+            const float top = half.y - kMargin;
+            GameObject& card = band::node(o, "card");
+            band::sprite(card, "card", band::kCard, {half.x * 2, half.y * 2}, band::kCardOrder);
+            band::text(o, "title", {0, top}, 0.75f, "OPTIONS", palette::kText,
+                       band::kCardOrder + 2);
+            const std::size_t before = o.children().size();
+            // Each scale's caption stands above it; music first, as the game starts
+            // it first.
+            addVolumeScales(o, top - 3.6f, top - 1.8f);
+            addLookControls(o, top - 5.0f, top - 6.1f, half);
+            // The scales and look rows draw above the card like everything else.
+            const std::vector<GameObject*> parts = o.children();
+            for (std::size_t i = before; i < parts.size(); ++i)
+                band::raise(*parts[i], band::kCardOrder + 2);
+            std::vector<GameObject*> controls;
+            float y = top - 6.1f - 1.4f;
+            controls.push_back(
+                &band::labelled(o, "CloudUpload", {0, y}, {5.2f, 1.05f}, "SAVE TO CLOUD"));
+            if (inGame) {
+                y -= kRow;
+                controls.push_back(
+                    &band::labelled(o, "Exit", {0, y}, {5.2f, 1.05f}, "LEAVE LEVEL"));
+            }
+            // While a tutorial holds the input, the player may leave it and play
+            // on freely.
+            if (tutorial) {
+                y -= kRow;
+                controls.push_back(
+                    &band::labelled(o, "SkipTutorial", {0, y}, {5.2f, 1.05f}, "SKIP TUTORIAL"));
+            }
+            y -= kRow;
+            controls.push_back(&band::labelled(o, inGame ? "CloseOptions" : "ClosemOptions", {0, y},
+                                               {3.2f, 1.05f}, "CLOSE", band::kControl,
+                                               band::kAccent));
+            for (GameObject* c : controls) band::raise(*c, band::kCardOrder);
+        }};
 }
 
 }  // namespace hm
