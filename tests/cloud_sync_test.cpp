@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud_support.hpp"
-#include "persistence/cloud_download.hpp"
+#include "presentation/cloud_download.hpp"
 #include "persistence/progress.hpp"
 #include "platform/message_tap.hpp"
 #include "platform/redis/redis_cloud.hpp"

@@ -189,6 +189,8 @@ void DataManager::OnKeyValueStoreChanged(int /*reason*/, const std::vector<std::
     }
     if (GameObject* menu = scene().findWithTag(kTagLevelsMenu))
         scene().send(*menu, "ShowCloudDownload");
+    if (GameObject* menu = scene().findWithTag(kTagMainMenu))
+        scene().send(*menu, "ShowCloudDownload");
 }
 
 void DataManager::update() {
@@ -235,6 +237,9 @@ void DataManager::CloudDownload() {
     }
     if (!store->save())
         debugLog("CloudDownload: the merged records could not be written to the store");
+    // Nothing waits any more: the main menu, which outlives the merge, hides its button.
+    if (GameObject* menu = scene().findWithTag(kTagMainMenu))
+        scene().send(*menu, "RefreshCloudDownload");
     if (GameObject* self = scene().findWithTag(board::kTagDataManager))
         scene().send(*self, "CloudUpload");
 }
