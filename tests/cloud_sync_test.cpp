@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "cloud_support.hpp"
-#include "presentation/cloud_download.hpp"
 #include "persistence/progress.hpp"
 #include "platform/message_tap.hpp"
 #include "platform/redis/redis_cloud.hpp"
+#include "presentation/cloud_download.hpp"
 #include "redis_server.hpp"
 #include "test_support.hpp"
 
