@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/cloud_command.hpp"
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
 #include "app/viewer.hpp"
@@ -32,7 +33,13 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
                   << ": each side must be from 16 to 8192 pixels\n";
         return 2;
     }
-    return playGame(global.dataDir, store->get(), options.level, vo);
+    SqliteSettingsStore& settings = *store->get();
+    // The cloud as every other command attaches it: --cloud, --player, and by default the
+    // embedded store beside the player's settings, shared by every game instance of the player.
+    const SessionAttach attachCloud = [&global, &settings](GameSession& session) {
+        return std::shared_ptr<void>(std::make_shared<CloudConnection>(global, settings, session));
+    };
+    return playGame(global.dataDir, &settings, options.level, vo, attachCloud);
 }
 
 Subcommand addPlayCommand(CLI::App& app) {

@@ -117,7 +117,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
 }
 
 int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
-             const ViewOptions& options) {
+             const ViewOptions& options, const SessionAttach& attach) {
     if (!canShow(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
@@ -131,6 +131,8 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     GameSession session(findDataDir(dataDir), store);
+    // Declared after the session: released, and so detached, before the session goes.
+    const std::shared_ptr<void> attached = attach ? attach(session) : nullptr;
     XdgLinkOpener links;
     session.world().state<LinkService>().opener = &links;
     session.step();  // the data manager's first frame sets up the records

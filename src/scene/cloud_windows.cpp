@@ -171,7 +171,8 @@ void buildLeaderboard(GameObject& o, LeaderboardWindow& w) {
 GameObject& cloudDownloadButton(GameObject& parent, Vec2 at, Vec2 size) {
     GameObject& b = control(parent, "CloudDownload", at, size, "roundedRect", kCloudPlate);
     cloudIcon(b, {-size.x * 0.5f + 0.55f, 0.02f}, 0.95f, kCloudInk, kCloudPlate, kIconOrder);
-    text(b, "label", {0.3f, 0}, std::min(0.4f, size.y * 0.36f), "CLOUD COPY", palette::kText);
+    // Centred in the room the icon leaves.
+    text(b, "label", {0.55f, 0}, std::min(0.36f, size.y * 0.36f), "CLOUD COPY", palette::kText);
     b.setActive(false);
     return b;
 }
