@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -27,9 +28,6 @@
 namespace hm {
 namespace {
 
-// The screen the replay plays on: the phone shape the layout is made for.
-constexpr int kScreenWidth = 540;
-constexpr int kScreenHeight = 960;
 constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 class PngShots : public ShotWriter {
@@ -101,6 +99,9 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
     replay->add_option("--shots", o.shots, "Folder for the pictures of 'shot NAME'");
     replay->add_flag("--json", o.json, "Print the end state as one JSON object");
     replay->add_option("--audio-out", o.audioOut, "Write what the mixer played to this WAV file");
+    replay->add_option("--size", o.size,
+                       "Screen size as WIDTHxHEIGHT (default 540x960, the phone shape the layout "
+                       "is made for)");
     return replay;
 }
 
@@ -114,6 +115,12 @@ int runReplayCommand(const ReplayCommandOptions& o, const GlobalOptions& global)
         in.read(text.data(), static_cast<std::streamsize>(text.size()));
         text.resize(static_cast<std::size_t>(in.gcount()));
         if (text.size() > kMaxScriptBytes) return bad(o.script + " is larger than 1 MiB");
+        int width = 0, height = 0;
+        char tail = 0;
+        if (std::sscanf(o.size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 16 ||
+            height < 16 || width > 8192 || height > 8192)
+            return bad("--size must look like 540x960, each side 16 to 8192 pixels, not " +
+                       quotedShort(o.size));
         const ParsedReplay parsed = parseReplayScript(text);
         if (parsed.error) return bad(o.script + ": " + parsed.error->text());
 
@@ -169,7 +176,7 @@ int runReplayCommand(const ReplayCommandOptions& o, const GlobalOptions& global)
         } else {
             session.showMainMenu();
         }
-        fitCamera(session.world().camera(), kScreenWidth, kScreenHeight);
+        fitCamera(session.world().camera(), width, height);
 
         HeadlessReplayInput input(session.headless(), session.world());
         PngShots shots;

@@ -170,9 +170,9 @@ void buildLeaderboard(GameObject& o, LeaderboardWindow& w) {
 
 GameObject& cloudDownloadButton(GameObject& parent, Vec2 at, Vec2 size) {
     GameObject& b = control(parent, "CloudDownload", at, size, "roundedRect", kCloudPlate);
-    cloudIcon(b, {-size.x * 0.5f + 0.55f, 0.02f}, 0.95f, kCloudInk, kCloudPlate, kIconOrder);
+    cloudIcon(b, {-size.x * 0.5f + 0.72f, 0.02f}, 0.95f, kCloudInk, kCloudPlate, kIconOrder);
     // Centred in the room the icon leaves.
-    text(b, "label", {0.55f, 0}, std::min(0.36f, size.y * 0.36f), "CLOUD COPY", palette::kText);
+    text(b, "label", {0.6f, 0}, std::min(0.36f, size.y * 0.36f), "CLOUD COPY", palette::kText);
     b.setActive(false);
     return b;
 }
