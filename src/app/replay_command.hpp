@@ -21,7 +21,7 @@ struct ReplayCommandOptions {
     std::string levelFile;
     std::string shots;
     bool json = false;
-    std::string audioOut;  // a WAV file of what the mixer played
+    std::string audioOut;          // a WAV file of what the mixer played
     std::string size = "540x960";  // --size: the screen the replay plays and takes shots on
 };
 
