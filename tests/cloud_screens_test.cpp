@@ -165,7 +165,8 @@ TEST(CloudDownloadPanel, DownloadAndCancelThroughTheRealPanel) {
         int framesToLevelSelect;  // from the tap until the camera asks for the level select
     };
     // Download: the merge at once, then just over four seconds at 60 frames a second.
-    const Case cases[] = {{"Download", true, 241}, {"Cancel", false, 0}};
+    // "Escape": the key that closes windows takes the panel's Cancel.
+    const Case cases[] = {{"Download", true, 241}, {"Cancel", false, 0}, {"Escape", false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         auto account = std::make_shared<MemoryCloudAccount>();
@@ -196,7 +197,10 @@ TEST(CloudDownloadPanel, DownloadAndCancelThroughTheRealPanel) {
                 if (m.message == "MoveToPos" && argText(m.arg) == "LevelSelect") return true;
             return false;
         };
-        ASSERT_TRUE(g.tap(g.under(panel, c.control), 0));
+        if (std::string(c.control) == "Escape")
+            device.session->headless().key(device.session->world().frameCount(), Key::Escape);
+        else
+            ASSERT_TRUE(g.tap(g.under(panel, c.control), 0));
         device.frames();  // the tap is read on this frame
         EXPECT_EQ(device.record(kLevel) != before, c.merged) << "the merge is done at the tap";
         int frames = 1;
@@ -243,8 +247,11 @@ TEST(LeaderboardWindow, OpensBehindTheFaderAndClosesBackToTheMenuItWasAskedFrom)
     struct Case {
         const char* from;
         float y;
+        bool byKey;  // closed with Escape instead of the close control
     };
-    for (const Case c : {Case{"MainMenu", kMainMenuY}, Case{"LevelSelect", kLevelSelectY}}) {
+    for (const Case c :
+         {Case{"MainMenu", kMainMenuY, false}, Case{"LevelSelect", kLevelSelectY, false},
+          Case{"MainMenu", kMainMenuY, true}}) {
         SCOPED_TRACE(c.from);
         Board b(true, {{"bob", 40}, {"ann", 15}, {"cyd", 22}});
         Screens g(b.device);
@@ -268,7 +275,12 @@ TEST(LeaderboardWindow, OpensBehindTheFaderAndClosesBackToTheMenuItWasAskedFrom)
                                                         {"3. ann 15", true},
                                                         {"Your rank 3, total 15", false}}));
         const ObjectRef ref = window->ref();
-        ASSERT_TRUE(g.tap(g.under(window, "CloseLeaderboard"), kFadeFrames));
+        if (c.byKey) {
+            b.device.session->headless().key(b.device.session->world().frameCount(), Key::Escape);
+            b.device.frames(kFadeFrames);
+        } else {
+            ASSERT_TRUE(g.tap(g.under(window, "CloseLeaderboard"), kFadeFrames));
+        }
         EXPECT_EQ(g.cameraY(), c.y);
         EXPECT_EQ(g.scene().get(ref), nullptr) << "the window goes once the camera has left";
     }
