@@ -224,8 +224,9 @@ TEST(CloudDownloadPanel, DownloadAndCancelThroughTheRealPanel) {
         EXPECT_EQ(g.scene().findWithTag(kTagOptions), nullptr) << "the panel is removed";
         EXPECT_EQ(g.levelSelectButton(), !c.merged);
         EXPECT_EQ(device.flag(kLevel), c.merged ? 0 : 1);
-        auto* button = g.scene().find(std::to_string(kLevel))->get<LevelButton>();
-        EXPECT_EQ(g.scene().get(button->Solved)->activeSelf(), c.merged);
+        GameObject* levelButton = g.scene().find(std::to_string(kLevel));
+        ASSERT_NE(levelButton, nullptr) << "back on the level select";
+        EXPECT_EQ(g.scene().get(levelButton->get<LevelButton>()->Solved)->activeSelf(), c.merged);
     }
 }
 
