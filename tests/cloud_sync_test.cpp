@@ -65,14 +65,27 @@ enum class Backend { Memory, Sqlite, Redis };
 
 class MergeTable : public testing::TestWithParam<std::tuple<MergeRow, Backend>> {
   protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam()) != Backend::Redis) return;
+        server_ = std::make_unique<RedisServer>();
+        if (!server_->ok()) GTEST_SKIP() << server_->why();
+    }
     Device::CloudFactory cloudFor(const char* device) {
-        if (std::get<1>(GetParam()) == Backend::Memory) return memoryCloud(account_);
-        return sqliteCloud(dir_.path / "cloud.sqlite", device);
+        switch (std::get<1>(GetParam())) {
+            case Backend::Memory:
+                return memoryCloud(account_);
+            case Backend::Sqlite:
+                return sqliteCloud(dir_.path / "cloud.sqlite", device);
+            case Backend::Redis:
+                break;
+        }
+        return redisCloud(server_->url(), device);
     }
 
   private:
     std::shared_ptr<MemoryCloudAccount> account_ = std::make_shared<MemoryCloudAccount>();
     TempDir dir_;
+    std::unique_ptr<RedisServer> server_;
 };
 
 std::string mergeCaseName(const testing::TestParamInfo<std::tuple<MergeRow, Backend>>& info) {
