@@ -27,6 +27,7 @@
 #include "platform/sqlite_settings_store.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/cloud_download.hpp"
+#include "redis_server.hpp"
 #include "test_support.hpp"
 
 namespace hm {
@@ -313,27 +314,42 @@ TEST(LeaderboardWindow, TheLevelSelectReportsAGrownTotalOnceByTheSharedRule) {
     EXPECT_FALSE(reportGrownTotal(b.device.session->world(), 6)) << "one rule: the same mark";
 }
 
-// Two game instances of one player, each with its own records, on one embedded cloud file.
+// Two game instances of one player, each with its own records, on one cloud: the embedded file
+// both name, and a real redis-server of the test's own.
 TEST(CloudTwoInstances, ARecordSolvedOnOneIsOfferedAndMergedOnTheOther) {
-    TempDir dir;
-    const auto file = dir.path / "cloud.sqlite";
-    Device one(sqliteCloud(file, "one")), two(sqliteCloud(file, "two"));
-    one.frames();
-    Screens g(two);
-    g.toLevelSelect();
-    ASSERT_EQ(g.levelSelectButton(), false);
-    solveElsewhere(one, 20, 7);
-    settle({&one, &two});
-    EXPECT_EQ(g.levelSelectButton(), true) << "shown without reopening the menu";
-    g.tap(g.under(g.levelsMenu(), "CloudDownload"), kFadeFrames);
-    g.tap(g.under(g.scene().findWithTag(kTagOptions), "Download"), 5 * 60 + kFadeFrames);
-    EXPECT_EQ(two.record(20), one.record(20));
-    const Progress p = evaluateProgress(two.store, cloudTestKey(), std::vector<int>(121, 0));
-    EXPECT_EQ(p.levels[19].best, 7);
-    EXPECT_TRUE(p.levels[19].verified);
-    auto* button = g.scene().find("20")->get<LevelButton>();
-    EXPECT_TRUE(g.scene().get(button->Solved)->activeSelf());
-    EXPECT_EQ(g.scene().get(button->LvlScore)->get<TextLabel>()->text, "7");
+    for (const char* backend : {"sqlite", "redis"}) {
+        SCOPED_TRACE(backend);
+        TempDir dir;
+        const bool redis = std::string(backend) == "redis";
+        std::optional<RedisServer> server;
+        if (redis) server.emplace();
+        // Last in the table: what ran before it still counts.
+        if (redis && !server->ok()) GTEST_SKIP() << server->why();
+        auto cloud = [&](const char* device) {
+            return redis ? redisCloud(server->url(), device)
+                         : sqliteCloud(dir.path / "cloud.sqlite", device);
+        };
+        Device one(cloud("one")), two(cloud("two"));
+        one.frames();
+        Screens g(two);
+        settle({&one, &two});
+        g.toLevelSelect();
+        ASSERT_EQ(g.levelSelectButton(), false);
+        solveElsewhere(one, 20, 7);
+        settle({&one, &two});
+        EXPECT_EQ(g.levelSelectButton(), true) << "shown without reopening the menu";
+        g.tap(g.under(g.levelsMenu(), "CloudDownload"), kFadeFrames);
+        g.tap(g.under(g.scene().findWithTag(kTagOptions), "Download"), 5 * 60 + kFadeFrames);
+        EXPECT_EQ(two.record(20), one.record(20));
+        const Progress p = evaluateProgress(two.store, cloudTestKey(), std::vector<int>(121, 0));
+        EXPECT_EQ(p.levels[19].best, 7);
+        EXPECT_TRUE(p.levels[19].verified);
+        GameObject* button = g.scene().find("20");
+        ASSERT_NE(button, nullptr);
+        auto* lb = button->get<LevelButton>();
+        EXPECT_TRUE(g.scene().get(lb->Solved)->activeSelf());
+        EXPECT_EQ(g.scene().get(lb->LvlScore)->get<TextLabel>()->text, "7");
+    }
 }
 
 std::string shell(const std::string& command, int* status) {
