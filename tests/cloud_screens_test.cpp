@@ -122,6 +122,12 @@ TEST(CloudButton, BothMenusShowItExactlyWhileACopyWaits) {
     };
     const Step steps[] = {
         {"nothing received", [] {}, false, std::nullopt},
+        {"a change that parks nothing",
+         [&] {
+             const std::vector<std::string> keys = {"Settings", "Level-0"};
+             device.dm().OnKeyValueStoreChanged(0, &keys);
+         },
+         false, std::nullopt},
         {"level select, nothing received", [&] { g.toLevelSelect(); }, false, false},
         {"a copy arrives while the level select shows",
          [&] {

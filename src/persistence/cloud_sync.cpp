@@ -189,8 +189,10 @@ void DataManager::OnKeyValueStoreChanged(int /*reason*/, const std::vector<std::
     }
     if (GameObject* menu = scene().findWithTag(kTagLevelsMenu))
         scene().send(*menu, "ShowCloudDownload");
+    // The main menu outlives every change: it looks at the flags, so a change that parked
+    // nothing shows nothing there.
     if (GameObject* menu = scene().findWithTag(kTagMainMenu))
-        scene().send(*menu, "ShowCloudDownload");
+        scene().send(*menu, "RefreshCloudDownload");
 }
 
 void DataManager::update() {

@@ -50,14 +50,9 @@ bool cloudCopyWaits(const SettingsStore& store) {
 
 const MessageTable* CloudDownloadButton::messages() const {
     static const MessageTable table = MessageTable::of<CloudDownloadButton>({
-        {"ShowCloudDownload", &CloudDownloadButton::ShowCloudDownload},
         {"RefreshCloudDownload", &CloudDownloadButton::RefreshCloudDownload},
     });
     return &table;
-}
-
-void CloudDownloadButton::ShowCloudDownload() {
-    if (GameObject* b = scene().get(button)) b->setActive(true);
 }
 
 void CloudDownloadButton::RefreshCloudDownload() {

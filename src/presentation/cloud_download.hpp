@@ -31,8 +31,8 @@ class CloudDownload : public Behaviour {
 bool cloudCopyWaits(const SettingsStore& store);
 
 // The main menu's way to the download panel: the button is shown while a copy waits. The data
-// manager tells it when a copy arrives ("ShowCloudDownload") and when the merge has cleared the
-// flags ("RefreshCloudDownload").
+// manager tells it ("RefreshCloudDownload") when copies arrive and when the merge has cleared
+// the flags.
 class CloudDownloadButton : public Behaviour {
   public:
     ObjectRef button;
@@ -40,7 +40,6 @@ class CloudDownloadButton : public Behaviour {
     void start() override { RefreshCloudDownload(); }
     const MessageTable* messages() const override;
     int quietFrames(float, int) const override { return kAlwaysQuiet; }
-    void ShowCloudDownload();
     void RefreshCloudDownload();
 };
 
