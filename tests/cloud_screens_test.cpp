@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -28,6 +29,8 @@
 #include "presentation/cam.hpp"
 #include "presentation/cloud_download.hpp"
 #include "redis_server.hpp"
+#include "scene/band_kit.hpp"
+#include "scene/palette.hpp"
 #include "test_support.hpp"
 
 namespace hm {
@@ -94,6 +97,19 @@ struct Screens {
     }
     Device& d;
 };
+
+// Whether every shown control of a window lies wholly on a phone-shaped screen standing on the
+// windows band, the narrowest view the camera fits (5.6338 across either side, 10 up and down).
+void expectControlsOnScreen(GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (o.layer() == board::kControlsLayer)
+        for (auto* sr : o.getAll<SpriteRenderer>()) {
+            const Vec2 at = o.position().xy() - Vec2{6.0f, kWindowsY};
+            EXPECT_LE(std::abs(at.x) + sr->size.x * 0.5f, 5.6338f) << o.name();
+            EXPECT_LE(std::abs(at.y) + sr->size.y * 0.5f, 10.0f) << o.name();
+        }
+    for (GameObject* c : o.children()) expectControlsOnScreen(*c);
+}
 
 // The texts of the shown parts of a window.
 void collectTexts(GameObject& o, std::vector<std::string>& out) {
@@ -196,6 +212,7 @@ TEST(CloudDownloadPanel, DownloadAndCancelThroughTheRealPanel) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), "each level keeps the better best score,"),
                   texts.end());
         EXPECT_TRUE(g.under(panel, "Download") && g.under(panel, "Cancel"));
+        expectControlsOnScreen(*panel);
         EXPECT_TRUE(g.inputOn());
 
         MessageTap tap(g.scene());
@@ -282,6 +299,12 @@ TEST(LeaderboardWindow, OpensBehindTheFaderAndClosesBackToTheMenuItWasAskedFrom)
                                                         {"2. cyd 22", false},
                                                         {"3. ann 15", true},
                                                         {"Your rank 3, total 15", false}}));
+        expectControlsOnScreen(*window);
+        // Ordinary lines in the text colour, the player's own in the highlight colour.
+        const auto& rows = window->get<LeaderboardWindow>()->rows;
+        auto ink = [&g](ObjectRef r) { return g.scene().get(r)->get<TextLabel>()->color; };
+        EXPECT_EQ(ink(rows[0].name), palette::kText);
+        EXPECT_EQ(ink(rows[2].name), band::kAccent);
         const ObjectRef ref = window->ref();
         if (c.byKey) {
             b.device.session->headless().key(b.device.session->world().frameCount(), Key::Escape);

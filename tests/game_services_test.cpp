@@ -89,7 +89,13 @@ TEST(Leaderboard, AnOwnTotalOutsideTheTopIsShownOnItsOwnLineBelowTheList) {
     EXPECT_EQ(lines.front(), (Line{"1. p24 124", false}));
     EXPECT_EQ(lines[19], (Line{"20. p5 105", false}));
     EXPECT_EQ(lines.back(), (Line{"Your rank 26, total 3", true}));
-    // A second showing refills the open window rather than stacking another.
+    // A second showing refills the open window rather than stacking another, and lights only
+    // what it shows.
+    LeaderboardPage lit;
+    lit.top = {{1, "zed", 9}, {2, "ann", 3}};
+    lit.own = LeaderboardEntry{2, "ann", 3};
+    LeaderboardWindow::open(f.device.session->world(), lit);
+    EXPECT_EQ(w->lines()[1], (Line{"2. ann 3", true}));
     LeaderboardPage page;
     page.top = {{1, "zed", 9}};
     EXPECT_EQ(LeaderboardWindow::open(f.device.session->world(), page), w);

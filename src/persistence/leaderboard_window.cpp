@@ -88,7 +88,8 @@ std::vector<LeaderboardWindow::Line> LeaderboardWindow::lines() const {
     std::vector<Line> out;
     for (const Row& row : rows) {
         const std::string rank = text(row.rank);
-        if (rank.empty()) continue;
+        // An empty row counts only when it is lit: a highlight left behind would show.
+        if (rank.empty() && !lit(row.highlight)) continue;
         out.push_back({rank + " " + text(row.name) + " " + text(row.total), lit(row.highlight)});
     }
     out.push_back({text(own.name), lit(own.highlight)});

@@ -43,8 +43,8 @@ class LeaderboardWindow : public Behaviour {
     // Fills the rows from the page.
     void show(const LeaderboardPage& page);
 
-    // What the window shows, line by line as read from its objects: the list's non-empty lines
-    // ("3. ann 15") and then the own line, each with whether it is highlighted.
+    // What the window shows, line by line as read from its objects: the list's non-empty (or
+    // lit) lines ("3. ann 15") and then the own line, each with whether it is highlighted.
     struct Line {
         std::string text;
         bool highlighted = false;
