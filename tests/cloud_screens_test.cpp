@@ -365,7 +365,7 @@ TEST(CloudTwoInstances, ARecordSolvedOnOneIsOfferedAndMergedOnTheOther) {
         g.toLevelSelect();
         ASSERT_EQ(g.levelSelectButton(), false);
         solveElsewhere(one, 20, 7);
-        settle({&one, &two});
+        settleUntil([&two] { return two.flag(20) == 1; }, {&one, &two});
         EXPECT_EQ(g.levelSelectButton(), true) << "shown without reopening the menu";
         g.tap(g.under(g.levelsMenu(), "CloudDownload"), kFadeFrames);
         g.tap(g.under(g.scene().findWithTag(kTagOptions), "Download"), 5 * 60 + kFadeFrames);

@@ -110,8 +110,7 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
     b.store.setString(levelRecordKey(kLevel), localRecord(row.local));
     a.store.setString(levelRecordKey(kLevel), cloudCopy(row.cloud));
     a.dm().CloudUpload();
-    settle({&a, &b});
-    ASSERT_EQ(b.flag(kLevel), 1);
+    ASSERT_TRUE(settleUntil([&b] { return b.flag(kLevel) == 1; }, {&a, &b}));
     EXPECT_EQ(a.flag(kLevel), 0) << "a device is not told of its own writes";
     EXPECT_EQ(b.store.getString(cloudCopyKey(kLevel), ""), cloudCopy(row.cloud));
     EXPECT_EQ(b.record(kLevel), localRecord(row.local)) << "nothing is applied before the download";
@@ -126,9 +125,10 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
         "cloudScore= " + std::to_string(row.cloud), "localScore= " + std::to_string(row.local),
         "newString= " + expectedMerge(row)};
     EXPECT_EQ(log.lines, expectedLog);
-    settle({&b, &a});
-    EXPECT_EQ(a.cloud->read(levelRecordKey(kLevel)), expectedMerge(row))
-        << "merged records go back up";
+    const std::string merged = expectedMerge(row);
+    settleUntil([&a, &merged] { return a.cloud->read(levelRecordKey(kLevel)) == merged; },
+                {&b, &a});
+    EXPECT_EQ(a.cloud->read(levelRecordKey(kLevel)), merged) << "merged records go back up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cloud, MergeTable,
