@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "persistence/data_manager.hpp"
@@ -117,6 +119,17 @@ inline void settle(std::initializer_list<Device*> devices) {
         for (Device* d : devices)
             if (d->cloud) d->cloud->waitIdle(std::chrono::seconds(5));
     for (Device* d : devices) d->frames();
+}
+
+// Settles until `done` holds, for back ends whose changes arrive on their own time (a Redis
+// subscriber delivers after the write is acknowledged); false after about five seconds.
+inline bool settleUntil(const std::function<bool()>& done, std::initializer_list<Device*> devices) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        settle(devices);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
 }
 
 struct CloudLogCapture {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "cloud_support.hpp"
-#include "persistence/cloud_download.hpp"
 #include "persistence/progress.hpp"
 #include "platform/message_tap.hpp"
 #include "platform/redis/redis_cloud.hpp"
+#include "presentation/cloud_download.hpp"
 #include "redis_server.hpp"
 #include "test_support.hpp"
 
@@ -65,14 +65,27 @@ enum class Backend { Memory, Sqlite, Redis };
 
 class MergeTable : public testing::TestWithParam<std::tuple<MergeRow, Backend>> {
   protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam()) != Backend::Redis) return;
+        server_ = std::make_unique<RedisServer>();
+        if (!server_->ok()) GTEST_SKIP() << server_->why();
+    }
     Device::CloudFactory cloudFor(const char* device) {
-        if (std::get<1>(GetParam()) == Backend::Memory) return memoryCloud(account_);
-        return sqliteCloud(dir_.path / "cloud.sqlite", device);
+        switch (std::get<1>(GetParam())) {
+            case Backend::Memory:
+                return memoryCloud(account_);
+            case Backend::Sqlite:
+                return sqliteCloud(dir_.path / "cloud.sqlite", device);
+            case Backend::Redis:
+                break;
+        }
+        return redisCloud(server_->url(), device);
     }
 
   private:
     std::shared_ptr<MemoryCloudAccount> account_ = std::make_shared<MemoryCloudAccount>();
     TempDir dir_;
+    std::unique_ptr<RedisServer> server_;
 };
 
 std::string mergeCaseName(const testing::TestParamInfo<std::tuple<MergeRow, Backend>>& info) {
@@ -97,8 +110,7 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
     b.store.setString(levelRecordKey(kLevel), localRecord(row.local));
     a.store.setString(levelRecordKey(kLevel), cloudCopy(row.cloud));
     a.dm().CloudUpload();
-    settle({&a, &b});
-    ASSERT_EQ(b.flag(kLevel), 1);
+    ASSERT_TRUE(settleUntil([&b] { return b.flag(kLevel) == 1; }, {&a, &b}));
     EXPECT_EQ(a.flag(kLevel), 0) << "a device is not told of its own writes";
     EXPECT_EQ(b.store.getString(cloudCopyKey(kLevel), ""), cloudCopy(row.cloud));
     EXPECT_EQ(b.record(kLevel), localRecord(row.local)) << "nothing is applied before the download";
@@ -113,9 +125,10 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
         "cloudScore= " + std::to_string(row.cloud), "localScore= " + std::to_string(row.local),
         "newString= " + expectedMerge(row)};
     EXPECT_EQ(log.lines, expectedLog);
-    settle({&b, &a});
-    EXPECT_EQ(a.cloud->read(levelRecordKey(kLevel)), expectedMerge(row))
-        << "merged records go back up";
+    const std::string merged = expectedMerge(row);
+    settleUntil([&a, &merged] { return a.cloud->read(levelRecordKey(kLevel)) == merged; },
+                {&b, &a});
+    EXPECT_EQ(a.cloud->read(levelRecordKey(kLevel)), merged) << "merged records go back up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cloud, MergeTable,

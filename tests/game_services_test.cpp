@@ -82,19 +82,23 @@ TEST(Leaderboard, AnOwnTotalOutsideTheTopIsShownOnItsOwnLineBelowTheList) {
     f.device.frames();
     GameObject* window = f.device.session->scene().find(LeaderboardWindow::kName);
     ASSERT_TRUE(window);
-    const auto* w = window->get<LeaderboardWindow>();
-    auto line = [&](ObjectRef r) {
-        return f.device.session->scene().get(r)->get<TextLabel>()->text;
-    };
-    ASSERT_EQ(w->rows.size(), 20u);
-    EXPECT_EQ(line(w->rows.front()), "1. p24 124");
-    EXPECT_EQ(line(w->rows.back()), "20. p5 105");
-    EXPECT_EQ(line(w->own), "<color=#FFD54FFF>Your rank 26, total 3<color=#FFFFFFFF>");
-    // A second showing refills the open window rather than stacking another.
+    auto* w = window->get<LeaderboardWindow>();
+    using Line = LeaderboardWindow::Line;
+    const std::vector<Line> lines = w->lines();
+    ASSERT_EQ(lines.size(), 21u) << "twenty rows and the own line";
+    EXPECT_EQ(lines.front(), (Line{"1. p24 124", false}));
+    EXPECT_EQ(lines[19], (Line{"20. p5 105", false}));
+    EXPECT_EQ(lines.back(), (Line{"Your rank 26, total 3", true}));
+    // A second showing refills the open window rather than stacking another, and lights only
+    // what it shows.
+    LeaderboardPage lit;
+    lit.top = {{1, "zed", 9}, {2, "ann", 3}};
+    lit.own = LeaderboardEntry{2, "ann", 3};
+    LeaderboardWindow::open(f.device.session->world(), lit);
+    EXPECT_EQ(w->lines()[1], (Line{"2. ann 3", true}));
     LeaderboardPage page;
     page.top = {{1, "zed", 9}};
-    EXPECT_EQ(&LeaderboardWindow::open(f.device.session->world(), page), w);
-    EXPECT_EQ(line(w->rows[0]), "1. zed 9");
-    EXPECT_EQ(line(w->rows[1]), "");
-    EXPECT_EQ(line(w->own), "No total reported yet");
+    EXPECT_EQ(LeaderboardWindow::open(f.device.session->world(), page), w);
+    EXPECT_EQ(w->lines(),
+              (std::vector<Line>{{"1. zed 9", false}, {"No total reported yet", false}}));
 }

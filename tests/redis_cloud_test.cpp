@@ -181,15 +181,13 @@ TEST(RedisLeaderboard, KeepsEachPlayersHighestTotalAndShowsTheOrderWithTheOwnRan
     cyd.report(22);
     ann.d.dm().ShowLeaderboard();
     ann.settle();
-    std::vector<std::string> lines;
     GameObject* window = ann.d.session->scene().find(LeaderboardWindow::kName);
     ASSERT_TRUE(window);
-    for (GameObject* child : window->children())
-        if (auto* t = child->get<TextLabel>(); t && !t->text.empty() && child->name() != "Title")
-            lines.push_back(t->text);
-    const std::vector<std::string> expected = {"1. bob 40", "2. cyd 22",
-                                               "<color=#FFD54FFF>3. ann 15<color=#FFFFFFFF>",
-                                               "Your rank 3, total 15"};
+    const std::vector<LeaderboardWindow::Line> lines = window->get<LeaderboardWindow>()->lines();
+    const std::vector<LeaderboardWindow::Line> expected = {{"1. bob 40", false},
+                                                           {"2. cyd 22", false},
+                                                           {"3. ann 15", true},
+                                                           {"Your rank 3, total 15", false}};
     EXPECT_EQ(lines, expected);
 }
 

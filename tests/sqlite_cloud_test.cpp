@@ -217,14 +217,10 @@ struct Player {
     Device device;
 };
 
-std::vector<std::string> windowLines(Scene& scene) {
-    std::vector<std::string> lines;
+std::vector<LeaderboardWindow::Line> windowLines(Scene& scene) {
     GameObject* window = scene.find(LeaderboardWindow::kName);
-    if (!window) return lines;
-    for (GameObject* child : window->children())
-        if (auto* t = child->get<TextLabel>(); t && !t->text.empty() && child->name() != "Title")
-            lines.push_back(t->text);
-    return lines;
+    if (!window) return {};
+    return window->get<LeaderboardWindow>()->lines();
 }
 
 }  // namespace
@@ -262,9 +258,10 @@ TEST(SqliteLeaderboard,
     cyd.reportTotal(5);  // lower than what cyd already has
     cyd.device.dm().ShowLeaderboard();
     cyd.frames();
-    const std::vector<std::string> expected = {"1. bob 40",
-                                               "<color=#FFD54FFF>2. cyd 22<color=#FFFFFFFF>",
-                                               "3. ann 15", "Your rank 2, total 22"};
+    const std::vector<LeaderboardWindow::Line> expected = {{"1. bob 40", false},
+                                                           {"2. cyd 22", true},
+                                                           {"3. ann 15", false},
+                                                           {"Your rank 2, total 22", false}};
     EXPECT_EQ(windowLines(cyd.device.session->scene()), expected);
     GameObject* window = cyd.device.session->scene().find(LeaderboardWindow::kName);
     ASSERT_TRUE(window);

@@ -1,17 +1,25 @@
 #include "app/play_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
+#include "app/cloud_command.hpp"
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
+#include "platform/cloud_store.hpp"
 #include "platform/sqlite_settings_store.hpp"
 
 namespace hm {
+namespace {
+
+constexpr std::chrono::seconds kCloseWait{1};
+
+}  // namespace
 
 int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     auto store = SqliteSettingsStore::openProfile(global.profileDir);
@@ -32,7 +40,19 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
                   << ": each side must be from 16 to 8192 pixels\n";
         return 2;
     }
-    return playGame(global.dataDir, store->get(), options.level, vo);
+    SqliteSettingsStore& settings = *store->get();
+    // The cloud as every other command attaches it: --cloud, --player, and by default the
+    // embedded store beside the player's settings, shared by every game instance of the player.
+    // On closing, the last records saved get a moment to reach the cloud; what does not make it
+    // goes with the next upload.
+    const SessionAttach attachCloud = [&global, &settings](GameSession& session) {
+        return std::shared_ptr<void>(new CloudConnection(global, settings, session),
+                                     [](CloudConnection* c) {
+                                         if (c->cloud()) c->cloud()->waitIdle(kCloseWait);
+                                         delete c;
+                                     });
+    };
+    return playGame(global.dataDir, &settings, options.level, vo, attachCloud);
 }
 
 Subcommand addPlayCommand(CLI::App& app) {

@@ -1,6 +1,7 @@
 #include "app/replay_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -8,10 +9,12 @@
 #include <sstream>
 #include <variant>
 
+#include "app/cloud_command.hpp"
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
+#include "platform/cloud_store.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/memory_settings_store.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -107,8 +110,9 @@ CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& o) {
     return replay;
 }
 
-int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
-                     const std::string& profileDir) {
+int runReplayCommand(const ReplayCommandOptions& o, const GlobalOptions& global) {
+    const std::string& dataDir = global.dataDir;
+    const std::string& profileDir = global.profileDir;
     try {
         std::string sizeError;
         const auto screen = parsePixelSize(o.size, kMinScreenSide, kMaxScreenSide, sizeError);
@@ -132,10 +136,15 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
         if (!o.levelFile.empty())
             fileLevel = loadLevel({std::nullopt, o.levelFile, dataDir}).value();
         std::unique_ptr<SettingsStore> store;
-        if (profileDir.empty())
+        SqliteSettingsStore* profile = nullptr;
+        if (profileDir.empty()) {
             store = std::make_unique<MemorySettingsStore>();
-        else
-            store = SqliteSettingsStore::openProfile(profileDir).value();
+        } else {
+            std::unique_ptr<SqliteSettingsStore> opened =
+                SqliteSettingsStore::openProfile(profileDir).value();
+            profile = opened.get();
+            store = std::move(opened);
+        }
         std::unique_ptr<SettingsStore> overlay;
         if (fileLevel && !profileDir.empty()) {
             if (const std::string foreign = foreignLevelProblem(o.levelFile, *fileLevel, dataDir);
@@ -150,7 +159,15 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
         if (!o.audioOut.empty()) audio = std::make_unique<RecordingAudioDevice>();
         GameSession session(findDataDir(dataDir), overlay ? overlay.get() : store.get(),
                             audio.get());
+        // What is kept in memory only is not shared either.
+        std::unique_ptr<CloudConnection> cloud;
+        if (profile && !overlay)
+            cloud = std::make_unique<CloudConnection>(global, *profile, session);
         session.step();  // the data manager's first frame sets up the records
+        // A replay runs faster than the clock the cloud polls by: what other instances left in
+        // the cloud is let in before the first scripted frame, as a player would find it.
+        if (cloud && cloud->cloud() && !cloud->cloud()->waitIdle(std::chrono::seconds(10)))
+            std::cerr << "hexmachina replay: the cloud store did not answer in time\n";
         if (o.level || !o.levelFile.empty()) {
             int number = o.level.value_or(0);
             if (!o.levelFile.empty()) {
@@ -182,6 +199,9 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
                       << viewName(session.world().camera()) << ", board \""
                       << session.dataManager().boardSolutionString() << "\"\n";
         }
+        // The records the replay saved reach the cloud before the program ends.
+        if (cloud && !cloud->settle())
+            std::cerr << "hexmachina replay: the cloud store did not answer in time\n";
         if (std::string why; audio && !audio->saveWav(o.audioOut, &why))
             return bad("cannot write " + o.audioOut + ": " + why);
         if (result.error) return bad(o.script + ": " + result.error->text());
@@ -194,9 +214,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const std::string& dataDir,
 Subcommand addReplaySubcommand(CLI::App& app) {
     auto options = std::make_shared<ReplayCommandOptions>();
     CLI::App* parser = addReplayCommand(app, *options);
-    return {parser, [options](const GlobalOptions& global) {
-                return runReplayCommand(*options, global.dataDir, global.profileDir);
-            }};
+    return {parser,
+            [options](const GlobalOptions& global) { return runReplayCommand(*options, global); }};
 }
 
 }  // namespace hm

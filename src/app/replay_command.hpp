@@ -28,9 +28,10 @@ struct ReplayCommandOptions {
 CLI::App* addReplayCommand(CLI::App& app, ReplayCommandOptions& options);
 
 // The exit code: 0 when the script ran to its end, 2 for a bad script (the line is named on
-// standard error), a target that is not there, bad options or data.
-int runReplayCommand(const ReplayCommandOptions& options, const std::string& dataDir,
-                     const std::string& profileDir);
+// standard error), a target that is not there, bad options or data. With a profile the replay
+// plays on the player's records and, as the game does, syncs them through the cloud the global
+// options choose.
+int runReplayCommand(const ReplayCommandOptions& options, const GlobalOptions& global);
 
 // Wires replay into the program's parser.
 Subcommand addReplaySubcommand(CLI::App& app);

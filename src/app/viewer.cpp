@@ -119,7 +119,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
 }
 
 int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
-             const ViewOptions& options) {
+             const ViewOptions& options, const SessionAttach& attach) {
     if (!canShow(options)) return 2;
     WindowOptions wo;
     wo.width = options.width;
@@ -133,6 +133,8 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     std::unique_ptr<SdlWindow> window = std::move(opened).value();
     window->setBackground(palette::kBackground);
     GameSession session(findDataDir(dataDir), store);
+    // Declared after the session: released, and so detached, before the session goes.
+    const std::shared_ptr<void> attached = attach ? attach(session) : nullptr;
     XdgLinkOpener links;
     session.world().state<LinkService>().opener = &links;
     // Saved runs fall back to the folder of the player's records.

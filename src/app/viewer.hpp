@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,7 +9,13 @@
 
 namespace hm {
 
+class GameSession;
 class SettingsStore;
+
+// Attaches to the game's session, before its first frame, what the game uses beyond its records
+// (the cloud and the game services); releasing the handle it returns detaches them again, before
+// the session goes.
+using SessionAttach = std::function<std::shared_ptr<void>(GameSession&)>;
 
 struct ViewOptions {
     int width = 540, height = 960;
@@ -25,7 +33,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
 // The game in its window on the player's records: the main menu, or the level given (for
 // development). Returns the exit code as watchLevel does.
 int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
-             const ViewOptions& options);
+             const ViewOptions& options, const SessionAttach& attach = {});
 
 // Writes a picture of the board, after `seconds` of a run when given.
 bool renderLevel(const LevelDescription& level, const std::string& solution,

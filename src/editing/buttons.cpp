@@ -233,6 +233,11 @@ const Row kRows[] = {
          dataManager(b, "ShowLeaderboard");
          sound(b, "OptionsPlay");
      }},
+    {"CloseLeaderboard", Condition::None, false,
+     [](Buttons& b, GameObject*) {
+         tagged(b, "Leaderboard", "Close");
+         sound(b, "OptionsPlay");
+     }},
     {"Options", Condition::None, false, [](Buttons& b, GameObject*) { tip(b, "Options"); }},
     {"mOptions", Condition::None, false, [](Buttons& b, GameObject*) { tip(b, "mOptions"); }},
     {"CloseOptions", Condition::None, false,

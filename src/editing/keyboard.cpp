@@ -36,9 +36,10 @@ constexpr Binding kControls[] = {
     {Key::Num2, "OpenB"},
 };
 
-// The close controls of the windows, tried in this order: the help tips, then the options
-// windows.
-constexpr const char* kCloseControls[] = {"CloseTip", "CloseOptions", "ClosemOptions"};
+// The close controls of the windows, tried in this order: the help tips, the options windows,
+// the leaderboard and the cloud download panel.
+constexpr const char* kCloseControls[] = {"CloseTip", "CloseOptions", "ClosemOptions",
+                                          "CloseLeaderboard", "Cancel"};
 
 std::string_view trimmed(std::string_view t) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

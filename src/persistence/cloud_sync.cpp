@@ -189,6 +189,10 @@ void DataManager::OnKeyValueStoreChanged(int /*reason*/, const std::vector<std::
     }
     if (GameObject* menu = scene().findWithTag(kTagLevelsMenu))
         scene().send(*menu, "ShowCloudDownload");
+    // The main menu outlives every change: it looks at the flags, so a change that parked
+    // nothing shows nothing there.
+    if (GameObject* menu = scene().findWithTag(kTagMainMenu))
+        scene().send(*menu, "RefreshCloudDownload");
 }
 
 void DataManager::update() {
@@ -235,6 +239,9 @@ void DataManager::CloudDownload() {
     }
     if (!store->save())
         debugLog("CloudDownload: the merged records could not be written to the store");
+    // Nothing waits any more: the main menu, which outlives the merge, hides its button.
+    if (GameObject* menu = scene().findWithTag(kTagMainMenu))
+        scene().send(*menu, "RefreshCloudDownload");
     if (GameObject* self = scene().findWithTag(board::kTagDataManager))
         scene().send(*self, "CloudUpload");
 }

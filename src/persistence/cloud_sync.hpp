@@ -7,6 +7,9 @@
 
 namespace hm {
 
+// The main menu's tag: it shows the cloud download button while a copy waits.
+inline constexpr const char* kTagMainMenu = "MainMenu";
+
 class SettingsStore;
 class CloudStore;
 

@@ -86,11 +86,6 @@ bool reportGrownTotal(World& world, int total) {
     return true;
 }
 
-std::string leaderboardLine(int rank, const std::string& player, long long score, bool own) {
-    const std::string text = std::to_string(rank) + ". " + player + " " + std::to_string(score);
-    return own ? "<color=#FFD54FFF>" + text + "<color=#FFFFFFFF>" : text;
-}
-
 void installLeaderboardWindow(World& world) {
     GameServices* services = world.services();
     if (!services) return;

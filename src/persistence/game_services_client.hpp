@@ -16,8 +16,4 @@ void installLeaderboardWindow(World& world);
 // ("SendScore" to the data manager); an equal or smaller one reports nothing. True when sent.
 bool reportGrownTotal(World& world, int total);
 
-// One line of the leaderboard window: "3. alice 42", the player's own line in the highlight
-// colour.
-std::string leaderboardLine(int rank, const std::string& player, long long score, bool own);
-
 }  // namespace hm

@@ -1,8 +1,9 @@
 #include "persistence/leaderboard_window.hpp"
 
-#include "persistence/game_services_client.hpp"
+#include "board/board_names.hpp"
 #include "platform/game_object.hpp"
 #include "platform/game_services.hpp"
+#include "platform/log.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
@@ -10,17 +11,7 @@
 namespace hm {
 namespace {
 
-constexpr float kRowHeight = 0.62f;
-
-GameObject& textRow(Scene& scene, GameObject& parent, const std::string& name, float y,
-                    float height) {
-    GameObject& o = scene.createChild(parent, name);
-    o.setLocalPosition({0, y, 0});
-    auto& t = o.add<TextLabel>();
-    t.height = height;
-    t.color = {1, 1, 1, 1};
-    return o;
-}
+constexpr float kLevelSelectY = -50.4f;
 
 }  // namespace
 
@@ -31,62 +22,109 @@ const MessageTable* LeaderboardWindow::messages() const {
 }
 
 void LeaderboardWindow::Close() {
-    scene().destroy(gameObject());
+    if (closing) return;
+    closing = true;
+    if (GameObject* cam = scene().findWithTag(board::kTagMainCamera))
+        scene().send(*cam, "MoveToPos", returnView);
+    else
+        scene().destroy(gameObject());
+}
+
+void LeaderboardWindow::update() {
+    // Kept until the screen is dark and the camera has moved, so the fade shows it going.
+    if (closing && world().camera().position.y != kBandY) scene().destroy(gameObject());
 }
 
 void LeaderboardWindow::show(const LeaderboardPage& page) {
-    auto setText = [this](ObjectRef ref, const std::string& text) {
+    auto set = [this](ObjectRef ref, const std::string& text, Color color) {
         if (GameObject* o = scene().get(ref))
-            if (auto* label = o->get<TextLabel>()) label->text = text;
+            if (auto* label = o->get<TextLabel>()) {
+                label->text = text;
+                label->color = color;
+            }
     };
-    const std::string me = page.own ? page.own->player : std::string();
+    auto light = [this](ObjectRef ref, bool on) {
+        if (GameObject* o = scene().get(ref)) o->setActive(on);
+    };
     bool ownListed = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i < page.top.size()) {
-            const LeaderboardEntry& e = page.top[i];
-            const bool mine = page.own && e.player == me;
-            ownListed = ownListed || mine;
-            setText(rows[i], leaderboardLine(e.rank, e.player, e.score, mine));
-        } else {
-            setText(rows[i], "");
+        const Row& row = rows[i];
+        if (i >= page.top.size()) {
+            for (ObjectRef r : {row.rank, row.name, row.total}) set(r, "", ink);
+            light(row.highlight, false);
+            continue;
         }
+        const LeaderboardEntry& e = page.top[i];
+        const bool mine = page.own && e.player == page.own->player;
+        ownListed = ownListed || mine;
+        const Color c = mine ? ownInk : ink;
+        set(row.rank, std::to_string(e.rank) + ".", c);
+        set(row.name, e.player, c);
+        set(row.total, std::to_string(e.score), c);
+        light(row.highlight, mine);
     }
     if (!page.own) {
-        setText(own, "No total reported yet");
+        set(own.name, "No total reported yet", ink);
+        light(own.highlight, false);
     } else {
-        const std::string line = "Your rank " + std::to_string(page.own->rank) + ", total " +
-                                 std::to_string(page.own->score);
-        setText(own, ownListed ? line : "<color=#FFD54FFF>" + line + "<color=#FFFFFFFF>");
+        set(own.name,
+            "Your rank " + std::to_string(page.own->rank) + ", total " +
+                std::to_string(page.own->score),
+            ownListed ? ink : ownInk);
+        light(own.highlight, !ownListed);
     }
 }
 
-LeaderboardWindow& LeaderboardWindow::open(World& world, const LeaderboardPage& page) {
+std::vector<LeaderboardWindow::Line> LeaderboardWindow::lines() const {
+    auto text = [this](ObjectRef ref) {
+        GameObject* o = scene().get(ref);
+        const auto* label = o ? o->get<TextLabel>() : nullptr;
+        return label ? label->text : std::string();
+    };
+    auto lit = [this](ObjectRef ref) {
+        GameObject* o = scene().get(ref);
+        return o && o->activeSelf();
+    };
+    std::vector<Line> out;
+    for (const Row& row : rows) {
+        const std::string rank = text(row.rank);
+        // An empty row counts only when it is lit: a highlight left behind would show.
+        if (rank.empty() && !lit(row.highlight)) continue;
+        out.push_back({rank + " " + text(row.name) + " " + text(row.total), lit(row.highlight)});
+    }
+    out.push_back({text(own.name), lit(own.highlight)});
+    return out;
+}
+
+LeaderboardWindow* LeaderboardWindow::open(World& world, const LeaderboardPage& page) {
     Scene& scene = world.scene();
     if (GameObject* existing = scene.find(kName))
-        if (auto* window = existing->get<LeaderboardWindow>()) {
+        if (auto* window = existing->get<LeaderboardWindow>(); window && !window->closing) {
             window->show(page);
-            return *window;
+            return window;
         }
+    // The page may come seconds after the tap: by then the player may be in a level or in
+    // another window, and is not taken away from it.
+    const float y = world.camera().position.y;
+    if (y == kBandY || scene.findWithTag(board::kTagLevel)) {
+        debugLog("leaderboard: the page arrived while a level or a window is open; not shown");
+        return nullptr;
+    }
+    const LeaderboardWindowLook& look = world.state<LeaderboardWindowLook>();
     LeaderboardWindow* made = nullptr;
-    scene.instantiate(
-        Template{kName,
-                 [&made](GameObject& o) {
-                     auto& window = o.add<LeaderboardWindow>();
-                     Scene& sc = o.scene();
-                     window.title = textRow(sc, o, "Title", 7.2f, 0.7f).ref();
-                     for (int i = 0; i < kRows; ++i)
-                         window.rows.push_back(textRow(sc, o, "Row" + std::to_string(i + 1),
-                                                       6.2f - kRowHeight * i, 0.45f)
-                                                   .ref());
-                     window.own =
-                         textRow(sc, o, "Own", 6.2f - kRowHeight * kRows - 0.3f, 0.5f).ref();
-                     made = &window;
-                 }},
-        {6.0f, kBandY, 0});
-    if (GameObject* t = scene.get(made->title))
-        if (auto* label = t->get<TextLabel>()) label->text = "LEADERBOARD";
+    scene.instantiate(Template{kName,
+                               [&made, &look](GameObject& o) {
+                                   o.setTag(kTag);
+                                   auto& window = o.add<LeaderboardWindow>();
+                                   if (look.build) look.build(o, window);
+                                   made = &window;
+                               }},
+                      {6.0f, kBandY, 0});
+    made->returnView = y == kLevelSelectY ? "LevelSelect" : "MainMenu";
     made->show(page);
-    return *made;
+    if (GameObject* cam = scene.findWithTag(board::kTagMainCamera))
+        scene.send(*cam, "MoveToPos", std::string("Leaderboard"));
+    return made;
 }
 
 }  // namespace hm

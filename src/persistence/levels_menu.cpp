@@ -4,6 +4,7 @@
 
 #include "board/board_names.hpp"
 #include "persistence/data_manager.hpp"
+#include "persistence/game_services_client.hpp"
 #include "persistence/level_button.hpp"
 #include "persistence/progress.hpp"
 #include "platform/message_table.hpp"
@@ -52,11 +53,7 @@ void LevelsMenu::start() {
 
     if (GameObject* b = scene().get(CloudDownload)) b->setActive(DownloadReady == 1);
     if (TextLabel* t = ScoreText.get()) t->text = std::to_string(LevelMaxScore);
-    int& lastScore = DataManager::lastScore(world());
-    if (lastScore < LevelMaxScore) {
-        lastScore = LevelMaxScore;
-        if (dmObject) scene().send(*dmObject, "SendScore");
-    }
+    reportGrownTotal(world(), LevelMaxScore);
     go.clear();
     for (GameObject* b : scene().findAllWithTag(kTagLevelButton)) {
         go.push_back(b->ref());

@@ -82,6 +82,10 @@ void Cam::MoveToPos(const std::string& view) {
         }
         posY = kWindowsY;
         world().time().setTimeScale(1);
+    } else if (view == "Leaderboard") {
+        // The game services made the window in the band already.
+        if (GameObject* w = scene().findWithTag("Leaderboard")) go = w->ref();
+        posY = kWindowsY;
     } else if (view == "MainMenu") {
         posY = kMainMenuY;
         world().time().setTimeScale(1);

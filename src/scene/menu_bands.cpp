@@ -23,6 +23,7 @@
 #include "presentation/page_spacing.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
+#include "scene/cloud_windows.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 #include "scene/options_window.hpp"
@@ -193,9 +194,7 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
                 pv.markers.push_back(m.ref());
             }
             labelled(o, "ExitToMainMenu", {-2.9f, kBottomRowY}, {3.6f, 1.1f}, "MAIN MENU");
-            GameObject& cloud = labelled(o, "CloudDownload", {2.9f, kBottomRowY}, {3.6f, 1.1f},
-                                         "CLOUD COPY", Color{40, 70, 110, 255});
-            cloud.setActive(false);
+            GameObject& cloud = cloudDownloadButton(o, {2.9f, kBottomRowY}, {3.6f, 1.1f});
             auto& menu = o.add<LevelsMenu>();
             menu.Score = score.ref();
             menu.CloudDownload = cloud.ref();
@@ -260,6 +259,8 @@ void buildMenuBands(GameSession& session) {
     }
     buttons->LevelClickAnim = levelClickTemplate();
     buildMainMenu(scene);
+    addMainMenuCloudButton(scene);
+    addCloudWindows(*cam, session.world());
     buildFader(scene, *cam);
     auto unlock = std::make_shared<UnlockCounts>();
     unlock->dataDir = session.dataDir();
