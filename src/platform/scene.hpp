@@ -67,6 +67,16 @@ class Scene {
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(NameId tag) const;
+    // The same objects, earliest created first, handed to f(GameObject&) one by one without a
+    // list of them. f must not create, retag or destroy objects (the list it walks would change
+    // under it); what does so gathers the objects' refs first, as sendToTag does.
+    template <class F>
+    void forEachWithTag(NameId tag, F&& f) const {
+        const auto it = byTag_.find(tag);
+        if (it == byTag_.end()) return;
+        for (GameObject* o : it->second)
+            if (o->activeInHierarchy()) f(*o);
+    }
     std::size_t countWithTag(std::string_view tag) const;
     GameObject* find(std::string_view name) const;
 
@@ -147,6 +157,8 @@ class Scene {
     std::unordered_map<NameId, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> startQueue_;
     std::vector<GameObject*> toRemove_;
+    // removeDestroyed()'s work lists, kept from call to call.
+    std::vector<GameObject*> doomed_, removalRoots_, removalStack_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t destroySerial_ = 0;
     int building_ = 0;
