@@ -6,6 +6,7 @@
 
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/frame_stats.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/open_link.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -85,6 +86,8 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
     session.step();
     session.send("Play");
     WindowHost host(session.world(), *window);
+    FrameStats stats;
+    if (options.frameStats) host.recordFrames(&stats);
     session.useHost(&host);
     long long frame = 0;
     long long endedAt = -1;
@@ -104,6 +107,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
         }
     } while (session.step());
     session.useHost(nullptr);
+    if (options.frameStats) std::cerr << stats.report();
     std::string error;
     if (recorder && !recorder->saveWav(options.audioOut, &error)) {
         std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
@@ -143,6 +147,8 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
         session.showMainMenu();
     }
     WindowHost host(session.world(), *window);
+    FrameStats stats;
+    if (options.frameStats) host.recordFrames(&stats);
     session.useHost(&host);
     long long frame = 0;
     do {
@@ -154,6 +160,7 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
         if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
     } while (session.step());
     session.useHost(nullptr);
+    if (options.frameStats) std::cerr << stats.report();
     session.world().state<LinkService>().opener = nullptr;
     if (!window->screenshotError().empty()) {
         std::cerr << "hexmachina: screenshot failed: " << window->screenshotError() << "\n";

@@ -40,7 +40,7 @@ struct WindowPart {
 
 // Raised whenever the table's layout or the meaning of an entry changes, so that a library left
 // over from another build is refused instead of called wrongly.
-inline constexpr int kWindowPartVersion = 1;
+inline constexpr int kWindowPartVersion = 2;
 
 // The library's file name, looked for only in the executable's own folder.
 inline constexpr const char* kWindowPartFile = "libhexmachina-window.so";
