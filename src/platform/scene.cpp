@@ -432,12 +432,13 @@ void Scene::skipQuiet(int frames, float frameSeconds) {
     auto live = [](const Behaviour* b) {
         return b->started_ && b->enabled() && b->gameObject().activeInHierarchy_;
     };
-    for (int k = 0; k < frames; ++k) {
-        world_->time().beginFrame(frameSeconds);
-        const float dt = world_->time().deltaTime();
-        for (Behaviour* b : updaters_)
-            if (live(b)) b->quietStep(dt);
-    }
+    if (frames <= 0) return;
+    // Nothing runs between these frames that could change the time scale, so every frame has
+    // the same scaled length.
+    for (int k = 0; k < frames; ++k) world_->time().beginFrame(frameSeconds);
+    const float dt = world_->time().deltaTime();
+    for (Behaviour* b : updaters_)
+        if (live(b)) b->quietSteps(frames, dt);
     for (Behaviour* b : updaters_)
         if (live(b)) b->endQuiet();
 }

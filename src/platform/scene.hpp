@@ -103,7 +103,9 @@ class Scene {
     // Idle fast-forward (see Behaviour::quietFrames): how many coming frames every updating
     // behaviour would spend only on its clocks, at most limit; 0 when anything is pending.
     int quietFrames(float dt, int limit) const;
-    // Those frames' clock additions, one frame at a time, then each behaviour's endQuiet().
+    // Those frames' clock additions, then each behaviour's endQuiet(): the world's clock frame by
+    // frame, then each behaviour's frames in one go (they touch only their own clocks, so the
+    // additions are the same, and each behaviour stays in the cache for all of its frames).
     void skipQuiet(int frames, float frameSeconds);
 
     // Frame phases, driven by World::step.
