@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/animator.hpp"
 #include "platform/game_object.hpp"
+#include "platform/intern.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
@@ -133,6 +135,20 @@ TEST(Scene, SendToTagSkipsObjectsDestroyedEarlierInTheSameLoop) {
     EXPECT_EQ(w.scene().findAllWithTag("T").size(), 3u) << "still found until the frame ends";
     late.setTag("Trash");
     EXPECT_EQ(w.scene().findAllWithTag("T").size(), 2u) << "retagging is immediate";
+}
+
+// Names are often looked up from the same place again; a buffer that now holds other text
+// must be read for what it holds now.
+TEST(InternName, AReusedBufferIsReadForWhatItHoldsNow) {
+    char buffer[] = "alpha-name";
+    const NameId alpha = internName(std::string_view(buffer, 10));
+    std::memcpy(buffer, "omega", 5);
+    const NameId omega = internName(std::string_view(buffer, 10));
+    EXPECT_NE(omega, alpha);
+    EXPECT_EQ(nameOf(omega), "omega-name");
+    EXPECT_EQ(internName("alpha-name"), alpha);
+    EXPECT_EQ(internName(std::string_view(buffer, 5)), internName(std::string("omega")));
+    EXPECT_EQ(nameOf(internName(std::string_view(buffer, 5))), "omega");
 }
 
 // A child destroyed before its parent in the same frame is reached twice on the way out (as a
