@@ -17,6 +17,8 @@ void BM_RunLevelAllKinds(benchmark::State& state) {
                       "levels" / "all_kinds.json";
     const LevelDescription level = loadLevelFile(file).value();
     GameSession session;
+    // The argument: 1 steps idle frames in one go, as run and verify do.
+    session.setFastForward(state.range(0) != 0);
     long long frames = 0;
     for (auto _ : state) {
         const RunOutcome o = runLevel(session, level, level.solutions.front().text);
@@ -27,9 +29,9 @@ void BM_RunLevelAllKinds(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["frames_per_run"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.SetLabel("all_kinds");
+    state.SetLabel(state.range(0) ? "all_kinds, fast-forward" : "all_kinds");
 }
 
 }  // namespace
 
-BENCHMARK(BM_RunLevelAllKinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLevelAllKinds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,10 @@
 #   - the machine (board, modules, cargo, goals) includes editing, presentation, persistence,
 #     tutorials or tools;
 #   - the engine (src/platform) includes game code or its SDL back end;
-#   - anything but src/platform/sdl and the program includes the SDL back end or SDL itself,
-#     or anything but the program includes CLI11.
+#   - anything but src/platform/sdl and the program includes the SDL back end, anything but
+#     src/platform/sdl and the program's window library (HM_WINDOW_APP_SOURCES in
+#     CMakeLists.txt, opened only by the commands that draw) includes SDL itself, or anything but
+#     the program includes CLI11.
 # The build already keeps SDL off the libraries' include path; this catches the edges a header
 # could still carry (a forward declaration, a header-only library) and keeps the picture honest.
 # Usage: scripts/layers.sh [--quiet]
@@ -34,6 +36,10 @@ trap 'rm -f "$edges_file" "$problems_file"' EXIT
 
 problem() { echo "layers: $*" >> "$problems_file"; }
 
+# The program's files built into its window library rather than into the program itself.
+window_files=" $(sed -n 's/^set(HM_WINDOW_APP_SOURCES \(.*\))$/\1/p' CMakeLists.txt) "
+[ "$window_files" != "  " ] || problem "CMakeLists.txt names no HM_WINDOW_APP_SOURCES"
+
 while IFS= read -r file; do
   from="$(node_of "${file#src/}")"
   while IFS= read -r line; do
@@ -45,7 +51,8 @@ while IFS= read -r file; do
         [ "$to" = "$from" ] || echo "$from $to" >> "$edges_file"
         ;;
       *'#include <SDL'*)
-        [ "$from" = "platform/sdl" ] || [ "$from" = "app" ] || problem "$file includes SDL: $line"
+        [ "$from" = "platform/sdl" ] || [[ "$window_files" == *" $file "* ]] ||
+          problem "$file includes SDL (only the back end and the window library may): $line"
         ;;
       *'#include <CLI/'*)
         [ "$from" = "app" ] || problem "$file includes CLI11, which only the program may use"

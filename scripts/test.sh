@@ -15,6 +15,7 @@ git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 (cd build && ctest --output-on-failure -j"$jobs")
 ./build/hexmachina verify
 ./scripts/check_links.sh build/hexmachina-tests build/hexmachina-bench
+./scripts/check_links.sh --program build/hexmachina
 
 # The window tests need a display; without one, a virtual one keeps them from being skipped.
 with_display=()
@@ -33,6 +34,7 @@ if [ -n "$(ls fuzz/*.cpp 2>/dev/null)" ] && command -v clang++ > /dev/null; then
   game_fuzzers=()
   for f in build-fuzz/fuzz_*; do [ "$(basename "$f")" = fuzz_command_line ] || game_fuzzers+=("$f"); done
   ./scripts/check_links.sh "${game_fuzzers[@]}"
+  ./scripts/check_links.sh --program build-fuzz/fuzz_command_line
   seconds="${FUZZ_SECONDS:-60}"
   [ "$seconds" -ge 60 ] || seconds=60
   work="$(mktemp -d)"

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/animator.hpp"
 #include "platform/game_object.hpp"
+#include "platform/intern.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
@@ -135,6 +137,82 @@ TEST(Scene, SendToTagSkipsObjectsDestroyedEarlierInTheSameLoop) {
     EXPECT_EQ(w.scene().findAllWithTag("T").size(), 2u) << "retagging is immediate";
 }
 
+// Names are often looked up from the same place again; a buffer that now holds other text
+// must be read for what it holds now.
+TEST(InternName, AReusedBufferIsReadForWhatItHoldsNow) {
+    char buffer[] = "alpha-name";
+    const NameId alpha = internName(std::string_view(buffer, 10));
+    std::memcpy(buffer, "omega", 5);
+    const NameId omega = internName(std::string_view(buffer, 10));
+    EXPECT_NE(omega, alpha);
+    EXPECT_EQ(nameOf(omega), "omega-name");
+    EXPECT_EQ(internName("alpha-name"), alpha);
+    EXPECT_EQ(internName(std::string_view(buffer, 5)), internName(std::string("omega")));
+    EXPECT_EQ(nameOf(internName(std::string_view(buffer, 5))), "omega");
+}
+
+// A child destroyed before its parent in the same frame is reached twice on the way out (as a
+// root of its own and below the parent), yet it ends once and frees its slot once.
+TEST(Scene, AChildDestroyedBeforeItsParentEndsOnceAndFreesOneSlot) {
+    World w;
+    std::vector<std::string> log;
+    GameObject& parent = w.scene().instantiate(recorderTemplate(log, "parent"));
+    GameObject& child = w.scene().instantiate(recorderTemplate(log, "child"), {}, 0, &parent);
+    w.step(1.0f / 60);
+    log.clear();
+    w.scene().destroy(child);
+    w.scene().destroy(parent);
+    w.step(1.0f / 60);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "child:destroy"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "parent:destroy"), 1);
+    GameObject& a = w.scene().instantiate(recorderTemplate(log, "a"));
+    GameObject& b = w.scene().instantiate(recorderTemplate(log, "b"));
+    GameObject& c = w.scene().instantiate(recorderTemplate(log, "c"));
+    EXPECT_NE(a.ref().index, b.ref().index);
+    EXPECT_NE(b.ref().index, c.ref().index);
+    EXPECT_NE(a.ref().index, c.ref().index);
+    EXPECT_EQ(w.scene().get(a.ref()), &a);
+    EXPECT_EQ(w.scene().get(b.ref()), &b);
+}
+
+// However many objects carry the tag (short lists are gathered on the stack, longer ones spill
+// over), each active one gets the message once, in creation order, and one destroyed by an
+// earlier handler is skipped.
+TEST(Scene, SendToTagReachesEveryActiveTaggedObjectInOrderAtAnyCount) {
+    struct Killer : Behaviour {
+        ObjectRef victim;
+        const MessageTable* messages() const override {
+            static const MessageTable table = MessageTable::of<Killer>({{"Ping", &Killer::Ping}});
+            return &table;
+        }
+        void Ping() { scene().destroy(victim); }
+    };
+    for (int n : {1, 31, 32, 33, 80}) {
+        SCOPED_TRACE(n);
+        World w;
+        std::vector<std::string> log;
+        Template killerT{"killer", [](GameObject& o) {
+                             o.setTag("T");
+                             o.add<Killer>();
+                         }};
+        Killer& killer = *w.scene().instantiate(killerT).get<Killer>();
+        std::vector<std::string> expected;
+        for (int i = 0; i < n; ++i) {
+            const std::string id = "r" + std::to_string(i);
+            GameObject& o = w.scene().instantiate(recorderTemplate(log, id, "T"));
+            if (i == n / 2 && n > 1)
+                o.setActive(false);
+            else if (i == n - 1)
+                killer.victim = o.ref();  // the last one, destroyed by the first handler
+            else
+                expected.push_back(id + ":ping");
+        }
+        log.clear();
+        w.scene().sendToTag("T", "Ping");
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST(Physics, PointQueryPicksEarliestCreatedAreaOnTheMask) {
     World w;
     auto circleAt = [&](std::string name, Vec3 pos, int layer) -> GameObject& {
@@ -152,6 +230,10 @@ TEST(Physics, PointQueryPicksEarliestCreatedAreaOnTheMask) {
     EXPECT_EQ(&hit->gameObject(), &first);
     EXPECT_EQ(w.physics().overlapPoint({5, 5}, ~0u), nullptr);
     EXPECT_EQ(w.physics().overlapCircleAll({0, 0}, 0.1f, 1u << 11).size(), 2u);
+    std::vector<TriggerArea*> reused{nullptr, nullptr, nullptr};  // what a last query left
+    w.physics().overlapCircleAll({0, 0}, 0.1f, 1u << 11, reused);
+    ASSERT_EQ(reused.size(), 2u);
+    EXPECT_EQ(&reused[0]->gameObject(), &first) << "earliest created first";
     first.get<TriggerArea>()->setEnabled(false);
     EXPECT_EQ(w.physics().overlapPoint({-0.45f, 0}, 1u << 11), nullptr);
     first.get<TriggerArea>()->setEnabled(true);

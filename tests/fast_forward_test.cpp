@@ -56,3 +56,28 @@ TEST(FastForward, GivesTheSameRunsAsSteppingEveryFrame) {
     }
     EXPECT_GT(skippedSomewhere, 0) << "nothing was skipped: the test would prove nothing";
 }
+
+// verify and the solver run one arrangement after another in the same session: the runs after
+// the first skip their idle frames as the first did (a panel left at the end of its slide once
+// kept every later run from skipping anything) and still match stepping every frame.
+TEST(FastForward, LaterRunsInTheSameSessionSkipAsTheFirstDoes) {
+    const LevelDescription level =
+        loadLevelFile(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 47)).value();
+    const std::string& solution = level.solutions.front().text;
+    GameSession every;
+    GameSession skipping;
+    skipping.setFastForward(true);
+    long long skippedBefore = 0;
+    std::vector<long long> skippedPerRun;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const RunOutcome a = runLevel(every, level, solution);
+        const RunOutcome b = runLevel(skipping, level, solution);
+        EXPECT_EQ(outcomeJson(a), outcomeJson(b));
+        EXPECT_EQ(digest(every), digest(skipping));
+        skippedPerRun.push_back(skipping.framesSkipped() - skippedBefore);
+        skippedBefore = skipping.framesSkipped();
+    }
+    // Not exactly as many: a later run starts from the stop of the one before.
+    for (long long skipped : skippedPerRun) EXPECT_GT(skipped, 0);
+}

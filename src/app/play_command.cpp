@@ -29,6 +29,7 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     }
     ViewOptions vo;
     vo.screenshot = options.screenshot;
+    vo.frameStats = options.frameStats;
     char tail = 0;
     if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2) {
         std::cerr << "hexmachina: --size must look like 540x960, not " << quotedShort(options.size)
@@ -63,6 +64,8 @@ Subcommand addPlayCommand(CLI::App& app) {
     app.add_option("--screenshot", options->screenshot,
                    "Save a picture of the window after two seconds and close")
         ->check(nonEmptyText());
+    app.add_flag("--frame-stats", options->frameStats,
+                 "At exit, print p50 and p99 of each frame's events, step, paint and CPU time");
     return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); }};
 }
 

@@ -12,6 +12,7 @@ struct PlayOptions {
     std::optional<int> level;      // --level: open this level instead of the main menu
     std::string screenshot;        // --screenshot FILE: a picture after two seconds, then close
     std::string size = "540x960";  // --size WIDTHxHEIGHT of the window
+    bool frameStats = false;       // --frame-stats: timing of the frames, printed at exit
 };
 
 int playCommand(const PlayOptions& options, const GlobalOptions& global);

@@ -7,6 +7,7 @@
 #include "app/run_gif.hpp"
 #include "board/run_state.hpp"
 #include "modules/logic.hpp"
+#include "platform/frame_stats.hpp"
 #include "platform/headless/recording_audio_device.hpp"
 #include "platform/open_link.hpp"
 #include "platform/sdl/offscreen.hpp"
@@ -87,6 +88,8 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
     session.step();
     session.send("Play");
     WindowHost host(session.world(), *window);
+    FrameStats stats;
+    if (options.frameStats) host.recordFrames(&stats);
     session.useHost(&host);
     long long frame = 0;
     long long endedAt = -1;
@@ -106,6 +109,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
         }
     } while (session.step());
     session.useHost(nullptr);
+    if (options.frameStats) std::cerr << stats.report();
     std::string error;
     if (recorder && !recorder->saveWav(options.audioOut, &error)) {
         std::cerr << "hexmachina: cannot write " << options.audioOut << ": " << error << "\n";
@@ -152,6 +156,8 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
         session.showMainMenu();
     }
     WindowHost host(session.world(), *window);
+    FrameStats stats;
+    if (options.frameStats) host.recordFrames(&stats);
     session.useHost(&host);
     long long frame = 0;
     do {
@@ -163,6 +169,7 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
         if (!options.screenshot.empty() && frame > options.screenshotFrame + 1) host.stop();
     } while (session.step());
     session.useHost(nullptr);
+    if (options.frameStats) std::cerr << stats.report();
     session.world().state<LinkService>().opener = nullptr;
     session.world().state<RunGifService>().saver = nullptr;
     if (!window->screenshotError().empty()) {

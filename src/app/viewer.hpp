@@ -23,6 +23,7 @@ struct ViewOptions {
     std::string screenshot;     // save a frame and close
     int screenshotFrame = 120;  // after this many frames
     std::string audioOut;       // a WAV file of what the mixer played
+    bool frameStats = false;    // print p50/p99 of the frame's parts at exit
 };
 
 // Shows a run of the arrangement on the level's board in the game window. Returns the exit

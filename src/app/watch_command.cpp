@@ -24,6 +24,7 @@ int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
     vo.screenshot = options.screenshot;
     vo.screenshotFrame = options.screenshotFrame;
     vo.audioOut = options.audioOut;
+    vo.frameStats = options.frameStats;
     return watchLevel(level, chooseSolution(level, options.solution, options.solutionFile).value(),
                       global.dataDir, vo);
 }
@@ -53,6 +54,8 @@ Subcommand addWatchCommand(CLI::App& app) {
         ->add_option("--audio-out", options->audioOut,
                      "Write what the mixer played to this WAV file")
         ->check(nonEmptyText());
+    watch->add_flag("--frame-stats", options->frameStats,
+                    "At exit, print p50 and p99 of each frame's events, step, paint and CPU time");
     return {watch,
             [options](const GlobalOptions& global) { return watchCommand(*options, global); }};
 }

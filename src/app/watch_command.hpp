@@ -16,6 +16,7 @@ struct WatchOptions {
     std::string screenshot;  // save one frame as PNG and close
     int screenshotFrame = 120;
     std::string audioOut;  // a WAV file of what the mixer played
+    bool frameStats = false;
 };
 
 int watchCommand(const WatchOptions& options, const GlobalOptions& global);

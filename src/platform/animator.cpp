@@ -120,8 +120,13 @@ int Animator::quietFrames(float dt, int limit) const {
         if (t.to == state_ || (t.from != -1 && t.from != state_)) continue;
         if (getInt(t.parameter) == t.value) return 0;
     }
-    if (subtreeHasAreas()) return 0;
     const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    // A state that has played to its end and does not loop holds its last pose: its clock stays
+    // at the end, no event is left to pass, and nothing it moves moves again, so even over
+    // pieces that could touch something it may wait any number of frames (a panel that slid
+    // back in after a run keeps that pose until its parameter changes).
+    if (s.duration > 0 && !s.loop && clock_ >= s.duration) return limit;
+    if (subtreeHasAreas()) return 0;
     float clock = clock_;
     for (int k = 0; k < limit; ++k) {
         const float before = clock;

@@ -71,6 +71,9 @@ class Canvas {
     virtual void flush() {}
     // Called before each sprite, line or label is drawn.
     virtual void note(const DrawNote& /*item*/) {}
+    // Whether note() keeps anything: the painter makes no notes (names copied per item and
+    // frame) for a canvas that throws them away.
+    virtual bool takesNotes() const { return false; }
 };
 
 }  // namespace hm

@@ -9,8 +9,12 @@ class World;
 // Anything attached to a game object. The object owns its components.
 class Component {
   public:
+    // What the painter draws a component as, so that it finds the drawn ones without a cast.
+    enum class DrawKind : unsigned char { None, Sprite, Line, Text };
+
     virtual ~Component() = default;
     Component() = default;
+    explicit Component(DrawKind kind) : drawKind_(kind) {}
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -19,6 +23,7 @@ class Component {
     World& world() const;
 
     bool enabled() const { return enabled_; }
+    DrawKind drawKind() const { return drawKind_; }
     // The opacity an animator's fade writes, for the components that are drawn.
     virtual float* opacitySlot() { return nullptr; }
     void setEnabled(bool on);
@@ -31,6 +36,7 @@ class Component {
     friend class GameObject;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
+    DrawKind drawKind_ = DrawKind::None;
 };
 
 }  // namespace hm

@@ -1,5 +1,7 @@
 #include "platform/intern.hpp"
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <shared_mutex>
@@ -21,7 +23,42 @@ Table& table() {
 }
 }  // namespace
 
+namespace {
+
+// Most names come from the same few string literals frame after frame: a small table keyed by
+// where the text lies answers them without hashing it. The text is compared too, so a buffer
+// reused for another name is never taken for the one it held before.
+struct RecentName {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    const std::string* stored = nullptr;
+    NameId id = 0;
+};
+constexpr std::size_t kRecentNames = 64;
+
+std::size_t recentSlot(std::string_view name) {
+    const auto p = reinterpret_cast<std::uintptr_t>(name.data());
+    return ((p >> 3) ^ (p >> 9) ^ name.size()) & (kRecentNames - 1);
+}
+
+NameId lookUp(std::string_view name);
+
+}  // namespace
+
 NameId internName(std::string_view name) {
+    thread_local std::array<RecentName, kRecentNames> recent;
+    RecentName& r = recent[recentSlot(name)];
+    if (r.data == name.data() && r.size == name.size() && r.stored &&
+        std::string_view(*r.stored) == name)
+        return r.id;
+    const NameId id = lookUp(name);
+    r = {name.data(), name.size(), &nameOf(id), id};
+    return id;
+}
+
+namespace {
+
+NameId lookUp(std::string_view name) {
     thread_local std::unordered_map<std::string_view, NameId> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     Table& t = table();
@@ -49,6 +86,8 @@ NameId internName(std::string_view name) {
     cache.emplace(*stored, id);
     return id;
 }
+
+}  // namespace
 
 const std::string& nameOf(NameId id) {
     Table& t = table();

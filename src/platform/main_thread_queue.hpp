@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace hm {
 
@@ -26,9 +26,10 @@ class MainThreadQueue {
     // were posted; a task posted while they run waits for the next frame, so a back end that
     // posts without pause cannot keep a frame from ending. Returns how many ran.
     std::size_t drain() {
-        std::deque<Task> batch;
+        std::vector<Task> batch;  // empty: a frame with nothing posted allocates nothing
         {
             std::lock_guard lock(mutex_);
+            if (tasks_.empty()) return 0;
             batch.swap(tasks_);
         }
         for (Task& task : batch) task();
@@ -42,7 +43,7 @@ class MainThreadQueue {
 
   private:
     mutable std::mutex mutex_;
-    std::deque<Task> tasks_;
+    std::vector<Task> tasks_;
 };
 
 // Posts to a queue on behalf of an owner that may be gone by the time the task runs: the task

@@ -442,40 +442,60 @@ bool mayShow(Vec2 centre, float radius, const Camera& camera) {
 
 void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
     const GameObject& obj = *item.object;
-    if (auto* sprite = dynamic_cast<const SpriteRenderer*>(item.component)) {
-        PixelFrame frame = pixelFrame(obj, camera);
-        // Every sprite stays inside its size's box (a shape reaches at most its half size from
-        // the centre along each axis of its frame).
-        const float reach = 0.5f * (std::fabs(sprite->size.x) * length(frame.ex) +
-                                    std::fabs(sprite->size.y) * length(frame.ey));
-        if (!mayShow(frame.origin, reach, camera)) return;
-        canvas.note({DrawNote::Kind::Sprite, obj.name(), sprite->sprite, sprite->layer,
-                     sprite->order, frame.origin,
-                     sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity))});
-        if (sprite->flipX) frame.ex = frame.ex * -1.0f;
-        paintSprite(canvas, sprite->sprite, sprite->size, frame,
-                    sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity)));
-    } else if (auto* line = dynamic_cast<const LineRenderer*>(item.component)) {
-        const PixelFrame frame = pixelFrame(obj, camera);
-        const Vec2 a = frame.apply(line->points[0].xy()), b = frame.apply(line->points[1].xy());
-        if (!mayShow((a + b) * 0.5f, 0.5f * length(b - a) + line->width * frame.scale(), camera))
-            return;
-        canvas.note({DrawNote::Kind::Line, obj.name(), "", line->layer, line->order, frame.origin,
-                     line->color.withAlpha(faded(line->color.a, line->opacity))});
-        const Vec2 ends[2] = {a, b};
-        canvas.strokePolyline(ends, line->width * frame.scale(),
-                              line->color.withAlpha(faded(line->color.a, line->opacity)), false);
-    } else if (auto* label = dynamic_cast<const TextLabel*>(item.component)) {
-        const PixelFrame frame = pixelFrame(obj, camera);
-        // A glyph is never wider than its line is high, and aligned text runs one way from its
-        // point at most its whole width.
-        const float lineHeight = label->height * length(frame.ey);
-        if (!mayShow(frame.origin, lineHeight * static_cast<float>(label->text.size() + 1), camera))
-            return;
-        canvas.note({DrawNote::Kind::Text, obj.name(), label->text, label->layer, label->order,
-                     frame.origin, label->color});
-        canvas.drawText(label->text, frame.origin, label->height * length(frame.ey), label->color,
-                        textAlign(label->align), std::clamp(label->opacity, 0.0f, 1.0f));
+    const bool notes = canvas.takesNotes();
+    switch (item.component->drawKind()) {
+        case Component::DrawKind::Sprite: {
+            const auto* sprite = static_cast<const SpriteRenderer*>(item.component);
+            PixelFrame frame = pixelFrame(obj, camera);
+            // Every sprite stays inside its size's box (a shape reaches at most its half size
+            // from the centre along each axis of its frame).
+            const float reach = 0.5f * (std::fabs(sprite->size.x) * length(frame.ex) +
+                                        std::fabs(sprite->size.y) * length(frame.ey));
+            if (!mayShow(frame.origin, reach, camera)) return;
+            if (notes)
+                canvas.note({DrawNote::Kind::Sprite, obj.name(), sprite->sprite,
+                             sprite->layer.name(), sprite->order, frame.origin,
+                             sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity))});
+            if (sprite->flipX) frame.ex = frame.ex * -1.0f;
+            paintSprite(canvas, sprite->sprite, sprite->size, frame,
+                        sprite->color.withAlpha(faded(sprite->color.a, sprite->opacity)));
+            break;
+        }
+        case Component::DrawKind::Line: {
+            const auto* line = static_cast<const LineRenderer*>(item.component);
+            const PixelFrame frame = pixelFrame(obj, camera);
+            const Vec2 a = frame.apply(line->points[0].xy()), b = frame.apply(line->points[1].xy());
+            if (!mayShow((a + b) * 0.5f, 0.5f * length(b - a) + line->width * frame.scale(),
+                         camera))
+                return;
+            if (notes)
+                canvas.note({DrawNote::Kind::Line, obj.name(), "", line->layer.name(), line->order,
+                             frame.origin,
+                             line->color.withAlpha(faded(line->color.a, line->opacity))});
+            const Vec2 ends[2] = {a, b};
+            canvas.strokePolyline(ends, line->width * frame.scale(),
+                                  line->color.withAlpha(faded(line->color.a, line->opacity)),
+                                  false);
+            break;
+        }
+        case Component::DrawKind::Text: {
+            const auto* label = static_cast<const TextLabel*>(item.component);
+            const PixelFrame frame = pixelFrame(obj, camera);
+            // A glyph is never wider than its line is high, and aligned text runs one way from
+            // its point at most its whole width.
+            const float lineHeight = label->height * length(frame.ey);
+            if (!mayShow(frame.origin, lineHeight * static_cast<float>(label->text.size() + 1),
+                         camera))
+                return;
+            if (notes)
+                canvas.note({DrawNote::Kind::Text, obj.name(), label->text, label->layer.name(),
+                             label->order, frame.origin, label->color});
+            canvas.drawText(label->text, frame.origin, lineHeight, label->color,
+                            textAlign(label->align), std::clamp(label->opacity, 0.0f, 1.0f));
+            break;
+        }
+        case Component::DrawKind::None:
+            break;
     }
 }
 
@@ -505,17 +525,27 @@ void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color 
             ++sequence;
             if (!c->enabled()) continue;
             int layer = 0, order = 0;
-            if (auto* s = dynamic_cast<const SpriteRenderer*>(c)) {
-                if (faded(s->color.a, s->opacity) == 0) continue;
-                layer = drawLayerIndex(s->layer), order = s->order;
-            } else if (auto* l = dynamic_cast<const LineRenderer*>(c)) {
-                if (faded(l->color.a, l->opacity) == 0) continue;
-                layer = drawLayerIndex(l->layer), order = l->order;
-            } else if (auto* t = dynamic_cast<const TextLabel*>(c)) {
-                if (t->text.empty() || !(t->opacity > 0)) continue;
-                layer = drawLayerIndex(t->layer), order = t->order;
-            } else {
-                continue;
+            switch (c->drawKind()) {
+                case Component::DrawKind::Sprite: {
+                    const auto* s = static_cast<const SpriteRenderer*>(c);
+                    if (faded(s->color.a, s->opacity) == 0) continue;
+                    layer = s->layer.index(), order = s->order;
+                    break;
+                }
+                case Component::DrawKind::Line: {
+                    const auto* l = static_cast<const LineRenderer*>(c);
+                    if (faded(l->color.a, l->opacity) == 0) continue;
+                    layer = l->layer.index(), order = l->order;
+                    break;
+                }
+                case Component::DrawKind::Text: {
+                    const auto* t = static_cast<const TextLabel*>(c);
+                    if (t->text.empty() || !(t->opacity > 0)) continue;
+                    layer = t->layer.index(), order = t->order;
+                    break;
+                }
+                case Component::DrawKind::None:
+                    continue;
             }
             items.push_back({layer, order, obj->creationSerial(), sequence, obj, c});
         }

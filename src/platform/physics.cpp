@@ -231,8 +231,15 @@ TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
 }
 
 std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask) {
-    flush();
     std::vector<TriggerArea*> out;
+    overlapCircleAll(c, r, mask, out);
+    return out;
+}
+
+void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
+                                    std::vector<TriggerArea*>& out) {
+    flush();
+    out.clear();
     const int x0 = static_cast<int>(std::floor((c.x - r) / kCell));
     const int x1 = static_cast<int>(std::floor((c.x + r) / kCell));
     const int y0 = static_cast<int>(std::floor((c.y - r) / kCell));
@@ -249,12 +256,12 @@ std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::u
         }
     std::sort(out.begin(), out.end(),
               [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
-    return out;
 }
 
-std::vector<std::pair<TriggerArea*, TriggerArea*>> PhysicsWorld::step() {
+const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
     flush();
-    std::vector<std::pair<TriggerArea*, TriggerArea*>> began;
+    std::vector<std::pair<TriggerArea*, TriggerArea*>>& began = began_;
+    began.clear();
     if (dirty_.empty()) return began;
     // Both lists keep their capacity from frame to frame.
     work_.clear();

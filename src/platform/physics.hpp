@@ -69,10 +69,12 @@ class PhysicsWorld {
     TriggerArea* overlapPoint(Vec2 p, std::uint32_t mask);
     // Every enabled area on a layer in mask within radius r of c, earliest created first.
     std::vector<TriggerArea*> overlapCircleAll(Vec2 c, float r, std::uint32_t mask);
+    // The same into out (cleared first), which keeps its capacity for the next query.
+    void overlapCircleAll(Vec2 c, float r, std::uint32_t mask, std::vector<TriggerArea*>& out);
 
     // Brings overlaps up to date and returns the pairs that began overlapping since last time,
-    // in a deterministic order.
-    std::vector<std::pair<TriggerArea*, TriggerArea*>> step();
+    // in a deterministic order. The list is the physics world's own, valid until the next step.
+    const std::vector<std::pair<TriggerArea*, TriggerArea*>>& step();
 
     std::size_t areaCount() const { return count_; }
     // Nothing moved or switched since the last step.
@@ -99,6 +101,7 @@ class PhysicsWorld {
     std::unordered_map<std::int64_t, std::vector<TriggerArea*>> grid_;
     std::vector<TriggerArea*> dirty_;
     std::vector<TriggerArea*> work_, now_;
+    std::vector<std::pair<TriggerArea*, TriggerArea*>> began_;
     std::uint32_t collide_[32];
     std::uint32_t nextSerial_ = 1;
     std::size_t count_ = 0;

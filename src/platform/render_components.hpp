@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -13,15 +15,42 @@ inline constexpr std::array<const char*, 6> kDrawLayers = {"Background",  "Defau
                                                            "ModuleLayer", "TopLayer", "UI"};
 int drawLayerIndex(const std::string& name);
 
+// A component's draw layer: set and read as its name, with its place among kDrawLayers looked
+// up once when the name is set, so that painting sorts by a number instead of matching names
+// every frame.
+class DrawLayer {
+  public:
+    DrawLayer(const char* name) : name_(name), index_(drawLayerIndex(name_)) {}
+    DrawLayer(std::string name) : name_(std::move(name)), index_(drawLayerIndex(name_)) {}
+    DrawLayer& operator=(const char* name) { return set(name); }
+    DrawLayer& operator=(const std::string& name) { return set(name); }
+    DrawLayer& operator=(std::string_view name) { return set(name); }
+
+    const std::string& name() const { return name_; }
+    operator const std::string&() const { return name_; }
+    int index() const { return index_; }
+    friend bool operator==(const DrawLayer& a, std::string_view b) { return a.name_ == b; }
+
+  private:
+    DrawLayer& set(std::string_view name) {
+        name_ = name;
+        index_ = drawLayerIndex(name_);
+        return *this;
+    }
+    std::string name_;
+    int index_;
+};
+
 // A named procedural drawing ("hexagon", "circle", "arrow", ...) of a given size in the
 // object's frame. enabled() is shown/hidden.
 class SpriteRenderer : public Component {
   public:
+    SpriteRenderer() : Component(DrawKind::Sprite) {}
     std::string sprite = "hexagon";
     Color color{};
     Vec2 size{1, 1};
     bool flipX = false;
-    std::string layer = "Default";
+    DrawLayer layer = "Default";
     int order = 0;
     float opacity = 1;  // multiplied into the colour; animators drive it
     float* opacitySlot() override { return &opacity; }
@@ -30,10 +59,11 @@ class SpriteRenderer : public Component {
 // A two-point line in the object's own frame.
 class LineRenderer : public Component {
   public:
+    LineRenderer() : Component(DrawKind::Line) {}
     std::array<Vec3, 2> points{};
     float width = 0.1f;
     Color color{};
-    std::string layer = "Default";
+    DrawLayer layer = "Default";
     int order = 0;
     float opacity = 1;
     float* opacitySlot() override { return &opacity; }
@@ -43,11 +73,12 @@ class LineRenderer : public Component {
 // A text label; the text may carry <color=#RRGGBB> / <color=#RRGGBBAA> tags.
 class TextLabel : public Component {
   public:
+    TextLabel() : Component(DrawKind::Text) {}
     std::string text;
     float height = 0.5f;  // world units per line
     Color color{};
     enum class Align { Left, Center, Right } align = Align::Center;
-    std::string layer = "UI";
+    DrawLayer layer = "UI";
     int order = 0;
     float opacity = 1;
     float* opacitySlot() override { return &opacity; }

@@ -1,6 +1,7 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "platform/log.hpp"
@@ -8,6 +9,31 @@
 #include "platform/world.hpp"
 
 namespace hm {
+namespace {
+
+// Refs gathered before any of them is sent to: most lists are short and stay on the stack, so
+// a message to a tag allocates nothing; a longer one goes on in a vector.
+class RefBatch {
+  public:
+    void push(ObjectRef r) {
+        if (count_ < fixed_.size())
+            fixed_[count_++] = r;
+        else
+            more_.push_back(r);
+    }
+    template <class F>
+    void forEach(F&& f) const {
+        for (std::size_t i = 0; i < count_; ++i) f(fixed_[i]);
+        for (ObjectRef r : more_) f(r);
+    }
+
+  private:
+    std::array<ObjectRef, 32> fixed_;
+    std::size_t count_ = 0;
+    std::vector<ObjectRef> more_;
+};
+
+}  // namespace
 
 Scene& Component::scene() const {
     return owner_->scene();
@@ -342,13 +368,13 @@ bool Scene::isSkippable(const GameObject& obj, std::uint64_t snapshotMark) const
 void Scene::sendToTag(std::string_view tag, std::string_view message, const Arg& arg) {
     const NameId id = internName(message);
     const std::uint64_t mark = destroySerial_;
-    std::vector<ObjectRef> targets;
-    for (auto* o : findAllWithTag(tag)) targets.push_back(o->ref());
-    for (auto r : targets) {
+    // Refs first: a handler may create or destroy tagged objects while the message goes round.
+    RefBatch targets;
+    forEachWithTag(internName(tag), [&](GameObject& o) { targets.push(o.ref()); });
+    targets.forEach([&](ObjectRef r) {
         GameObject* o = get(r);
-        if (!o || isSkippable(*o, mark)) continue;
-        send(*o, id, arg);
-    }
+        if (o && !isSkippable(*o, mark)) send(*o, id, arg);
+    });
 }
 
 int Scene::addTap(MessageTapFn fn) {
@@ -406,12 +432,13 @@ void Scene::skipQuiet(int frames, float frameSeconds) {
     auto live = [](const Behaviour* b) {
         return b->started_ && b->enabled() && b->gameObject().activeInHierarchy_;
     };
-    for (int k = 0; k < frames; ++k) {
-        world_->time().beginFrame(frameSeconds);
-        const float dt = world_->time().deltaTime();
-        for (Behaviour* b : updaters_)
-            if (live(b)) b->quietStep(dt);
-    }
+    if (frames <= 0) return;
+    // Nothing runs between these frames that could change the time scale, so every frame has
+    // the same scaled length.
+    for (int k = 0; k < frames; ++k) world_->time().beginFrame(frameSeconds);
+    const float dt = world_->time().deltaTime();
+    for (Behaviour* b : updaters_)
+        if (live(b)) b->quietSteps(frames, dt);
     for (Behaviour* b : updaters_)
         if (live(b)) b->endQuiet();
 }
@@ -433,19 +460,24 @@ void Scene::runUpdates() {
 void Scene::removeDestroyed() {
     if (toRemove_.empty()) return;
     ++structureVersion_;
-    std::vector<GameObject*> doomed;
-    std::unordered_set<GameObject*> seen;
+    // The work lists are members, kept from frame to frame; nothing below calls back in here.
+    std::vector<GameObject*>& doomed = doomed_;
+    std::vector<GameObject*>& roots = removalRoots_;
+    std::vector<GameObject*>& stack = removalStack_;
+    doomed.clear();
     // onDisable/onDestroy may destroy more objects; keep going until nothing new is marked.
     while (!toRemove_.empty()) {
-        std::vector<GameObject*> roots;
+        roots.clear();
         roots.swap(toRemove_);
         for (auto* root : roots) {
-            std::vector<GameObject*> stack{root};
+            stack.clear();
+            stack.push_back(root);
             while (!stack.empty()) {
                 GameObject* o = stack.back();
                 stack.pop_back();
                 if (!o->live_ && o->destroyMark_ == 0) continue;
-                if (!seen.insert(o).second) continue;
+                if (o->doomed_) continue;
+                o->doomed_ = true;
                 // A child put under the object after it was marked goes with it; mark it too, so
                 // that every list below forgets it before it is freed.
                 if (o->destroyMark_ == 0) o->destroyMark_ = ++destroySerial_;

@@ -67,6 +67,16 @@ class Scene {
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(NameId tag) const;
+    // The same objects, earliest created first, handed to f(GameObject&) one by one without a
+    // list of them. f must not create, retag or destroy objects (the list it walks would change
+    // under it); what does so gathers the objects' refs first, as sendToTag does.
+    template <class F>
+    void forEachWithTag(NameId tag, F&& f) const {
+        const auto it = byTag_.find(tag);
+        if (it == byTag_.end()) return;
+        for (GameObject* o : it->second)
+            if (o->activeInHierarchy()) f(*o);
+    }
     std::size_t countWithTag(std::string_view tag) const;
     GameObject* find(std::string_view name) const;
 
@@ -93,7 +103,9 @@ class Scene {
     // Idle fast-forward (see Behaviour::quietFrames): how many coming frames every updating
     // behaviour would spend only on its clocks, at most limit; 0 when anything is pending.
     int quietFrames(float dt, int limit) const;
-    // Those frames' clock additions, one frame at a time, then each behaviour's endQuiet().
+    // Those frames' clock additions, then each behaviour's endQuiet(): the world's clock frame by
+    // frame, then each behaviour's frames in one go (they touch only their own clocks, so the
+    // additions are the same, and each behaviour stays in the cache for all of its frames).
     void skipQuiet(int frames, float frameSeconds);
 
     // Frame phases, driven by World::step.
@@ -147,6 +159,8 @@ class Scene {
     std::unordered_map<NameId, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> startQueue_;
     std::vector<GameObject*> toRemove_;
+    // removeDestroyed()'s work lists, kept from call to call.
+    std::vector<GameObject*> doomed_, removalRoots_, removalStack_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t destroySerial_ = 0;
     int building_ = 0;

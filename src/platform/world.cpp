@@ -1,5 +1,7 @@
 #include "platform/world.hpp"
 
+#include <atomic>
+
 #include "platform/audio_device.hpp"
 #include "platform/game_object.hpp"
 
@@ -9,6 +11,11 @@ World::World() : scene_(std::make_unique<Scene>(*this)) {}
 
 World::~World() {
     scene_.reset();
+}
+
+std::size_t World::newStateSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void World::step(float frameSeconds) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
@@ -52,10 +52,13 @@ class World {
     void setServices(GameServices* services) { services_ = services; }
     MainThreadQueue& mainThread() { return mainThread_; }
 
-    // The world's single instance of T, created on first use.
+    // The world's single instance of T, created on first use. Found by a number per type, not
+    // by hashing the type's name: game code asks for its states every frame.
     template <class T>
     T& state() {
-        auto& slot = states_[std::type_index(typeid(T))];
+        const std::size_t index = stateSlot<T>();
+        if (index >= states_.size()) states_.resize(index + 1);
+        auto& slot = states_[index];
         if (!slot)
             slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
         return *static_cast<T*>(slot.get());
@@ -71,6 +74,14 @@ class World {
     int fastForward(float frameSeconds, int maxFrames);
 
   private:
+    // Slots are numbered once per process, in the order the types are first asked for.
+    static std::size_t newStateSlot();
+    template <class T>
+    static std::size_t stateSlot() {
+        static const std::size_t slot = newStateSlot();
+        return slot;
+    }
+
     PhysicsWorld physics_;
     Time time_;
     Input input_;
@@ -82,7 +93,7 @@ class World {
     GameServices* services_ = nullptr;
     MainThreadQueue mainThread_;
     AudioDevice* audio_ = nullptr;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    std::vector<std::shared_ptr<void>> states_;
     std::unique_ptr<Scene> scene_;  // last: objects go before the physics they live in
 };
 

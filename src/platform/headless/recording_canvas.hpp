@@ -26,6 +26,7 @@ class RecordingCanvas : public Canvas {
                   TextAlign align, float opacity) override;
     Vec2 measureText(std::string_view richText, float lineHeight) override;
     void note(const DrawNote& item) override;
+    bool takesNotes() const override { return true; }
 
     const std::vector<DrawNote>& items() const { return items_; }
     std::size_t shapes() const { return shapes_; }

@@ -223,6 +223,11 @@ bool SdlWindow::pumpEvents(Input& input) {
 }
 
 void SdlWindow::present(const Scene& scene, Camera& camera) {
+    paint(scene, camera);
+    show();
+}
+
+void SdlWindow::paint(const Scene& scene, Camera& camera) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (w > 0 && h > 0) {
@@ -231,6 +236,9 @@ void SdlWindow::present(const Scene& scene, Camera& camera) {
     }
     paintScene(scene, camera, *canvas_, background_);
     if (!screenshotPath_.empty()) saveScreenshot();
+}
+
+void SdlWindow::show() {
     SDL_RenderPresent(renderer_);
 }
 

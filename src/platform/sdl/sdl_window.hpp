@@ -48,6 +48,10 @@ class SdlWindow : public WindowControl {
     // Sets the camera's screen size to the window's drawable size, paints the scene, saves a
     // pending screenshot and shows the frame.
     void present(const Scene& scene, Camera& camera);
+    // The two halves of present(): the game's drawing (and a pending screenshot), then handing
+    // the frame to the display.
+    void paint(const Scene& scene, Camera& camera);
+    void show();
 
     bool fullscreen() const override;
     void setFullscreen(bool on) override;

@@ -1,20 +1,43 @@
 #include "platform/sdl/window_host.hpp"
 
-#include <SDL.h>
+#include <time.h>
 
+#include <cerrno>
+
+#include "platform/frame_stats.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/window_control.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
+namespace {
+
+std::int64_t clockNs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::int64_t now() {
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+// Sleeps until the monotonic clock reads `when`: one absolute sleep, no spinning after it.
+void sleepUntil(std::int64_t when) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(when / 1000000000);
+    ts.tv_nsec = static_cast<long>(when % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace
 
 WindowHost::WindowHost(World& world, SdlWindow& window, bool paced)
     : Host(world), window_(&window), paced_(paced) {
-    frequency_ = SDL_GetPerformanceFrequency();
-    period_ = static_cast<std::uint64_t>(static_cast<double>(frequency_) * kFrameSeconds);
     // Vsync keeps the game's time only on a 60 Hz display; anything else waits on the clock.
-    vsyncPaces_ = window.vsyncPacesAtSixty();
-    next_ = SDL_GetPerformanceCounter() + period_;
+    pacer_.emplace(static_cast<std::int64_t>(kFrameSeconds * 1e9), window.vsyncPacesAtSixty(),
+                   now());
     setWindowControl(world, &window);
     setClipboard(world, &clipboard_);
 }
@@ -26,39 +49,38 @@ WindowHost::~WindowHost() {
 
 bool WindowHost::readInput() {
     if (stopRequested_) return false;
-    frameStart_ = SDL_GetPerformanceCounter();
-    return window_->pumpEvents(world().input());
+    frameStart_ = now();
+    pacer_->frameStarted(frameStart_);
+    if (stats_) {
+        // The frame before ends where this one starts.
+        const std::int64_t cpu = clockNs(CLOCK_PROCESS_CPUTIME_ID);
+        if (lastStart_ >= 0)
+            stats_->add({pendingEvents_, pendingStep_, pendingPaint_, pendingShow_,
+                         frameStart_ - lastStart_, cpu - lastCpu_});
+        lastStart_ = frameStart_;
+        lastCpu_ = cpu;
+    }
+    const bool open = window_->pumpEvents(world().input());
+    eventsEnd_ = now();
+    return open;
 }
 
 void WindowHost::endFrame() {
-    window_->present(world().scene(), world().camera());
+    stepEnd_ = now();
+    window_->paint(world().scene(), world().camera());
+    paintEnd_ = now();
+    window_->show();
+    pendingEvents_ = eventsEnd_ - frameStart_;
+    pendingStep_ = stepEnd_ - eventsEnd_;
+    pendingPaint_ = paintEnd_ - stepEnd_;
+    pendingShow_ = now() - paintEnd_;
     if (paced_) pace();
 }
 
 void WindowHost::pace() {
-    auto now = [] { return SDL_GetPerformanceCounter(); };
-    auto waitUntil = [&](std::uint64_t target) {
-        const std::uint64_t t = now();
-        if (t >= target) return;
-        const double ms =
-            static_cast<double>(target - t) * 1000.0 / static_cast<double>(frequency_);
-        if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
-        while (now() < target) {
-        }
-    };
-    if (vsyncPaces_) {
-        // A hidden or minimised window may stop blocking in present: never run faster than
-        // the frame rate, but leave the normal case entirely to the display.
-        if (now() - frameStart_ < period_ / 2) waitUntil(frameStart_ + period_);
-        return;
-    }
-    if (now() < next_) {
-        waitUntil(next_);
-        next_ += period_;
-    } else {
-        // Late: start again from now instead of rushing frames to catch up.
-        next_ = now() + period_;
-    }
+    const std::int64_t t = now();
+    const std::int64_t wake = pacer_->wakeAt(t);
+    if (wake > t) sleepUntil(wake);
 }
 
 }  // namespace hm

@@ -1,0 +1,44 @@
+#include "platform/frame_stats.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace hm {
+
+std::int64_t nearestRankPercentile(std::vector<std::int64_t>& values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const double clamped = std::clamp(p, 0.0, 100.0);
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(clamped / 100.0 * static_cast<double>(values.size())));
+    return values[rank == 0 ? 0 : rank - 1];
+}
+
+std::string FrameStats::report() const {
+    struct Row {
+        const char* name;
+        std::int64_t (*measure)(const Frame&);
+    };
+    static constexpr Row kRows[] = {
+        {"events", [](const Frame& f) { return f.events; }},
+        {"step", [](const Frame& f) { return f.step; }},
+        {"paint", [](const Frame& f) { return f.paint; }},
+        {"own part", [](const Frame& f) { return f.events + f.step + f.paint; }},
+        {"show", [](const Frame& f) { return f.show; }},
+        {"frame", [](const Frame& f) { return f.whole; }},
+        {"cpu", [](const Frame& f) { return f.cpu; }},
+    };
+    std::string out = "frame stats: " + std::to_string(frames_.size()) +
+                      " frames (milliseconds)\n           p50      p99\n";
+    for (const Row& r : kRows) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%-9s %7.3f  %7.3f\n", r.name,
+                      static_cast<double>(percentile(50, r.measure)) / 1e6,
+                      static_cast<double>(percentile(99, r.measure)) / 1e6);
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace hm
