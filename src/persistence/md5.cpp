@@ -1,99 +1,27 @@
 #include "persistence/md5.hpp"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace hm {
-namespace {
-
-// MD5 as RFC 1321 lays it out, on whole 64-byte blocks. Kept here rather than taken from a
-// crypto library: the integrity value is the program's only use of a digest, and a headless
-// command would otherwise load that library's thousands of relocations at every start.
-constexpr std::array<std::uint32_t, 64> kSine = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr std::array<int, 64> kShift = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                        5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                        4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                        6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-
-std::uint32_t rotl(std::uint32_t x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
-
-void block(std::array<std::uint32_t, 4>& h, const unsigned char* p) {
-    std::uint32_t m[16];
-    for (int i = 0; i < 16; ++i)
-        m[i] = static_cast<std::uint32_t>(p[4 * i]) |
-               static_cast<std::uint32_t>(p[4 * i + 1]) << 8 |
-               static_cast<std::uint32_t>(p[4 * i + 2]) << 16 |
-               static_cast<std::uint32_t>(p[4 * i + 3]) << 24;
-    std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        const std::uint32_t rotated = rotl(a + f + kSine[static_cast<std::size_t>(i)] + m[g],
-                                           kShift[static_cast<std::size_t>(i)]);
-        a = d;
-        d = c;
-        c = b;
-        b = b + rotated;
-    }
-    h[0] += a;
-    h[1] += b;
-    h[2] += c;
-    h[3] += d;
-}
-
-}  // namespace
 
 std::string Md5Sum(std::string_view text) {
-    std::array<std::uint32_t, 4> h = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t whole = text.size() / 64 * 64;
-    for (std::size_t i = 0; i < whole; i += 64) block(h, bytes + i);
-    // The tail, a 1 bit, zeros, and the length in bits: one block, or two when the tail leaves
-    // fewer than eight bytes for the length.
-    unsigned char tail[128] = {};
-    const std::size_t rest = text.size() - whole;
-    if (rest) std::memcpy(tail, bytes + whole, rest);
-    tail[rest] = 0x80;
-    const std::size_t tailSize = rest < 56 ? 64 : 128;
-    const std::uint64_t bits = static_cast<std::uint64_t>(text.size()) * 8;
-    for (int i = 0; i < 8; ++i)
-        tail[tailSize - 8 + static_cast<std::size_t>(i)] =
-            static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t i = 0; i < tailSize; i += 64) block(h, tail + i);
-
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
+        length != 16) {
+        // Only a crypto library without MD5 (a FIPS-only build) gets here; every integrity
+        // value would be wrong, so stop loudly instead of quietly unverifying all progress.
+        throw std::runtime_error("MD5 is not available from the crypto library");
+    }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(32);
-    for (std::uint32_t word : h)
-        for (int i = 0; i < 4; ++i) {
-            const auto byte = static_cast<unsigned char>(word >> (8 * i));
-            hex.push_back(kHex[byte >> 4]);
-            hex.push_back(kHex[byte & 0x0f]);
-        }
+    hex.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(kHex[digest[i] >> 4]);
+        hex.push_back(kHex[digest[i] & 0x0f]);
+    }
     return hex;
 }
 
