@@ -125,17 +125,18 @@ Expected<LevelDescription> shiftLevel(const LevelDescription& level, int rows, S
     for (auto& s : d.solutions) {
         const auto text = shiftSolutionText(s.text, rows);
         if (!text)
-            return Failure{
-                "level " + std::to_string(level.level) + ": solution \"" + s.name +
-                "\" puts a piece off the cell centres, so it cannot move with the board"};
+            return Failure{"level " + std::to_string(level.level) + ": solution \"" + s.name +
+                           "\" puts a piece off the cell centres (or an entry that cannot be "
+                           "read), so it cannot move with the board"};
         s.text = *text;
     }
     if (d.par) {
         const auto text = shiftSolutionText(d.par->text, rows);
         if (!text)
-            return Failure{"level " + std::to_string(level.level) +
-                           ": the par arrangement puts a piece off the cell centres, so it "
-                           "cannot move with the board"};
+            return Failure{
+                "level " + std::to_string(level.level) +
+                ": the par arrangement puts a piece off the cell centres (or an entry that "
+                "cannot be read), so it cannot move with the board"};
         d.par->text = *text;
     }
     auto outside = [&](LevelCell c, const char* what) -> std::optional<Failure> {
