@@ -1,7 +1,10 @@
 #include "tools/level_shift.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -224,6 +227,65 @@ TEST(LevelShift, EveryArrangementEndsTheSameOnTheMovedBoard) {
             EXPECT_EQ(b.skipped, 0);
         }
     }
+}
+
+struct Ran {
+    int exitCode = -1;
+    std::string out;
+};
+
+Ran design(const std::string& args) {
+    const std::string cmd = std::string("'") + HEXMACHINA_BINARY + "' --data '" +
+                            HEXMACHINA_SOURCE_DATA_DIR + "' design " + args + " 2>&1";
+    Ran r;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+void write(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(LevelShift, FitMovesOnlyWhatRunsUnderAPanelAndASecondRunChangesNothing) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("hm-shift-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string clear = slurp(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 8));
+    const std::string low = shiftLevelText(clear, "low", -2, ShiftBound::TopBars).value();
+    const std::string tall = slurp(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 121));
+    write(dir / "clear.json", clear);
+    write(dir / "low.json", low);
+    write(dir / "tall.json", tall);
+    const std::string files = "'" + (dir / "clear.json").string() + "' '" +
+                              (dir / "low.json").string() + "' '" + (dir / "tall.json").string() +
+                              "'";
+    Ran r = design("shift --fit " + files);
+    EXPECT_EQ(r.exitCode, 1) << r.out;  // the tall board is still reported
+    EXPECT_NE(r.out.find("low.json: level 8 moved 2 rows up"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tall.json: level 121 is taller than the game band's free area"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("clear.json"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir / "low.json"), clear) << "back where the fewest rows clear it";
+    EXPECT_EQ(slurp(dir / "clear.json"), clear);
+    EXPECT_EQ(slurp(dir / "tall.json"), tall);
+    r = design("shift --fit " + files);
+    EXPECT_EQ(r.out.find("moved"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir / "low.json"), clear);
+
+    const std::string one = "'" + (dir / "clear.json").string() + "'";
+    r = design("shift " + one + " --rows -2 --out '" + (dir / "out.json").string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << "down into the palette row: " << r.out;
+    EXPECT_NE(r.out.find("under the palette row"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.json"));
+    EXPECT_EQ(design("shift " + one).exitCode, 2) << "neither --rows nor --fit";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
