@@ -171,7 +171,8 @@ std::string slurp(const std::filesystem::path& p) {
 
 // A sound test level written as level n, with its reference solution's score changed when asked.
 std::string testLevel(int n, std::optional<int> score = std::nullopt) {
-    json j = json::parse(slurp(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight.json"));
+    json j =
+        json::parse(slurp(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight_clear.json"));
     j["level"] = n;
     if (score) j["solutions"][0]["score"] = *score;
     return j.dump(2);
@@ -199,7 +200,7 @@ std::string lastLine(const std::string& out) {
 TEST(Cli, DesignCheckExitCodesTellSoundFromWrongFromUnreadable) {
     const ScratchDir dir("check");
     const std::string good =
-        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight.json").string();
+        (std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight_clear.json").string();
     const std::string wrongRule =
         dir.file("tutorial.json", testLevel(7).replace(1, 0, "\"tutorial\": \"phase\",\n"));
     const std::string wrongScore = dir.file("score.json", testLevel(8, 3));

@@ -281,7 +281,7 @@ TEST(LevelTemplate, MarkersFromAFileCarryTheirKindAndPatternAndFollowTheRule) {
 // ---- design checks ----
 
 TEST(DesignCheck, ASoundLevelPassesAndEveryKnownNameIsAccepted) {
-    const auto file = std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight.json";
+    const auto file = std::filesystem::path(HEXMACHINA_TEST_DATA_DIR) / "straight_clear.json";
     const FileCheck fc = checkLevelFile(file);
     EXPECT_FALSE(fc.unreadable);
     ASSERT_TRUE(fc.level);
@@ -319,8 +319,12 @@ TEST(DesignCheck, EachKindOfBadFileIsCaught) {
     const Case cases[] = {
         {"cell right of the band", edit("[2, 4]", "[6, 4]"),
          "cell [6, 4] lies outside the game band"},
-        {"cell above the band", edit("[2, 4]", "[2, 11]"),
-         "cell [2, 11] lies outside the game band"},
+        {"cell above the band", edit("[2, 4]", "[2, 12]"),
+         "level 90: cell [2, 12] lies outside the game band, under the top bars"},
+        {"cell under the budget", edit("[2, 4]", "[4, 11]"),
+         "cell [4, 11] lies outside the game band, under the top bars"},
+        {"cell under the palette row", edit("[2, 5]", "[1, 4]"),
+         "level 90: cell [1, 4] lies outside the game band, under the palette row"},
         {"cell below the band", edit("[2, 4]", "[1, 2]"), "cell [1, 2] lies outside the game band"},
         {"collector outside the band", edit("\"cell\": [2, 7]", "\"cell\": [-2, 7]"),
          "collector [-2, 7] lies outside"},
@@ -410,7 +414,7 @@ TEST(DesignCheck, DescriptionsBuiltInCodeMeetTheLoadersRulesToo) {
 }
 
 TEST(DesignCheck, TheEdgesOfEachRuleAreAccepted) {
-    const LevelDescription base = levelFromFile("straight.json");
+    const LevelDescription base = levelFromFile("straight_clear.json");
     struct Case {
         const char* what;
         std::function<void(LevelDescription&)> change;
@@ -431,7 +435,8 @@ TEST(DesignCheck, TheEdgesOfEachRuleAreAccepted) {
         {"unlock one below the level", [](LevelDescription& d) { d.unlock = d.level - 1; }},
         {"cells in the band's corners",
          [](LevelDescription& d) {
-             d.cells.insert(d.cells.end(), {{-1, 3}, {-1, 11}, {5, 3}, {5, 11}, {0, 2}, {4, 10}});
+             d.cells.insert(d.cells.end(),
+                            {{-1, 5}, {-1, 11}, {5, 5}, {5, 11}, {0, 5}, {0, 11}, {4, 10}});
          }},
         {"budget of one",
          [](LevelDescription& d) {
@@ -530,15 +535,17 @@ TEST(ReferenceRuns, AReferenceThatDoesNotDoWhatItSaysFailsAndSaysWhy) {
 
 // ---- drafts ----
 
-TEST(GameBand, HoldsSevenColumnsOfNineCellsThatFitTheScreenAndClearThePanels) {
+TEST(GameBand, HoldsSevenColumnsThatFitTheScreenAndClearThePanels) {
     const auto band = gameBandCells();
-    EXPECT_EQ(band.size(), 63u);
+    // Seven rows a column between the palette row and the top bars, one fewer under the budget.
+    EXPECT_EQ(band.size(), 48u);
     for (LevelCell c : band) {
         const Vec2 p = board::latticeCentre(c.k, c.j);
         EXPECT_GE(p.x - board::kCircumradius, 0.37f);
         EXPECT_LE(p.x + board::kCircumradius, 11.63f);
-        EXPECT_GE(p.y - board::kInradius, kBandBottom);
-        EXPECT_LE(p.y + board::kInradius, kBandTop);
+        EXPECT_GE(p.y - board::kInradius, kPaletteY + kPaletteTapRadius);
+        EXPECT_LE(p.y + board::kInradius, bandTopOver(c.k));
+        EXPECT_LE(bandTopOver(c.k), kHudTop - kBarMeterHeight * 0.5f);
     }
     // The built-in boards lie inside it.
     for (int n : {14, 20, 47}) {

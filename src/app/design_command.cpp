@@ -1,9 +1,12 @@
 #include "app/design_command.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include "app/option_checks.hpp"
 #include "persistence/level_record.hpp"
@@ -15,6 +18,7 @@
 #include "tools/design_view.hpp"
 #include "tools/game_band.hpp"
 #include "tools/level_check.hpp"
+#include "tools/level_shift.hpp"
 #include "tools/level_writer.hpp"
 #include "tools/random_draft.hpp"
 #include "tools/reference_runs.hpp"
@@ -55,6 +59,19 @@ DesignCommand::DesignCommand(CLI::App& app) {
         design_->add_subcommand("check", "Check level files and run their reference solutions");
     check_->add_option("FILE", files_, "Level files")->required();
 
+    shift_ = design_->add_subcommand(
+        "shift", "Move a level's board and every arrangement on it by whole rows");
+    shift_->add_option("FILE", shiftFiles_, "Level files")->required();
+    auto* rows = shift_->add_option("--rows", shiftRows_,
+                                    "Rows to move the level by, up when positive (one file)");
+    rows->check(wholeNumberBetween(-20, 20));
+    auto* fit = shift_->add_flag("--fit", shiftFit_,
+                                 "Move each file whose board leaves the game band by the fewest "
+                                 "rows that bring it in, rewriting the file");
+    rows->excludes(fit);
+    shift_->add_option("--out", shiftOut_, "The level file to write (default: standard output)")
+        ->excludes(fit);
+
     sheet_ = design_->add_subcommand("sheet", "Draw every level's board on one picture for review");
     sheet_->add_option("--out", sheetOut_, "The PNG file to write")->required();
     sheet_->add_flag("--solutions", sheetSolutions_,
@@ -72,6 +89,7 @@ int DesignCommand::run(const std::string& dataDir) {
     if (new_->parsed()) return runNew();
     if (check_->parsed()) return runCheck(dataDir);
     if (sheet_->parsed()) return runSheet(dataDir);
+    if (shift_->parsed()) return runShift();
     return kExitBad;
 }
 
@@ -134,6 +152,79 @@ int DesignCommand::runCheck(const std::string& dataDir) {
                              : "all sound")
               << "\n";
     return unreadable ? kExitBad : problems ? kExitProblems : kExitOk;
+}
+
+namespace {
+
+std::optional<std::string> readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+bool writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(out << text) && static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int DesignCommand::runShift() {
+    const char* me = "hexmachina design shift: ";
+    if (!shiftFit_ && (shift_->count("--rows") == 0 || shiftFiles_.size() != 1)) {
+        std::cerr << me << "give one FILE and --rows, or --fit\n";
+        return kExitBad;
+    }
+    bool unreadable = false, unfit = false;
+    for (const auto& f : shiftFiles_) {
+        const std::optional<std::string> text = readText(f);
+        Expected<LevelDescription> level =
+            text ? parseLevelFile(*text, f)
+                 : Expected<LevelDescription>(Failure{f + ": cannot read the file"});
+        if (!level) {
+            std::cerr << me << level.error() << "\n";
+            unreadable = true;
+            continue;
+        }
+        std::optional<int> rows =
+            shiftFit_ ? smallestFittingShift(level.value()) : std::optional<int>(shiftRows_);
+        ShiftBound bound = ShiftBound::Band;
+        if (!rows) {
+            // Taller than the free area: as high as the top bars allow, and still reported.
+            rows = highestShiftUnderTopBars(level.value());
+            bound = ShiftBound::TopBars;
+            unfit = true;
+            std::cout << f << ": level " << level.value().level
+                      << " is taller than the game band's free area; no shift fits it"
+                      << (rows && *rows > 0 ? ", so it goes as high as the top bars allow" : "")
+                      << "\n";
+            if (!rows || *rows <= 0) continue;
+        }
+        if (shiftFit_ && *rows == 0) continue;
+        Expected<std::string> moved = shiftLevelText(*text, f, *rows, bound);
+        if (!moved) {
+            std::cout << moved.error() << "\n";
+            unfit = true;
+            continue;
+        }
+        const std::string out = shiftFit_ ? f : shiftOut_;
+        if (out.empty()) {
+            std::cout << moved.value();
+            continue;
+        }
+        if (!writeText(out, moved.value())) {
+            std::cerr << me << "cannot write " << out << "\n";
+            unreadable = true;
+            continue;
+        }
+        if (shiftFit_)
+            std::cout << f << ": level " << level.value().level << " moved " << std::abs(*rows)
+                      << (*rows > 0 ? " rows up" : " rows down") << "\n";
+    }
+    return unreadable ? kExitBad : unfit ? kExitProblems : kExitOk;
 }
 
 int DesignCommand::runSheet(const std::string& dataDir) {

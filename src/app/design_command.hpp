@@ -11,7 +11,7 @@ class App;
 
 namespace hm {
 
-// `hexmachina design new|check|sheet`: the level designer's commands. Construct it on the
+// `hexmachina design new|check|sheet|shift`: the level designer's commands. Construct it on the
 // program's parser before parsing; run() afterwards when chosen().
 class DesignCommand {
   public:
@@ -24,11 +24,13 @@ class DesignCommand {
     int runNew();
     int runCheck(const std::string& dataDir);
     int runSheet(const std::string& dataDir);
+    int runShift();
 
     CLI::App* design_ = nullptr;
     CLI::App* new_ = nullptr;
     CLI::App* check_ = nullptr;
     CLI::App* sheet_ = nullptr;
+    CLI::App* shift_ = nullptr;
 
     unsigned long long seed_ = 0;
     int cells_ = 0;
@@ -42,6 +44,11 @@ class DesignCommand {
     bool sheetSolutions_ = false;
     bool sheetMarkers_ = false;
     int sheetColumns_ = 11;
+
+    std::vector<std::string> shiftFiles_;
+    int shiftRows_ = 0;
+    bool shiftFit_ = false;
+    std::string shiftOut_;
 };
 
 // Wires the design commands into the program's parser.

@@ -29,7 +29,6 @@ namespace {
 
 // The game band shows x from about 0.37 to 11.63; boards stand between y 7.3 and 17.9, the
 // bars and the budget above them, the palette, the panels and the run labels below.
-constexpr float kPaletteY = 6.35f;
 constexpr float kUpperRowY = 4.3f;
 constexpr float kLowerRowY = 2.6f;
 constexpr float kInfoRowY = 1.45f;
@@ -92,7 +91,7 @@ void buildPalette(Band& b) {
             Template{k.icon,
                      [kp](GameObject& o) {
                          o.setLayer(board::kPaletteLayer);
-                         o.add<TriggerArea>().setCircle(0.72f);
+                         o.add<TriggerArea>().setCircle(kPaletteTapRadius);
                          // The icon wears its kind's colour of the look in play, so that a
                          // module looks the same in the palette and on the board.
                          kit::styled(sprite(o, "hexagon", kp->color, {1.3f, 1.3f}, kControlOrder),
@@ -182,7 +181,8 @@ void buildPlayPanel(Band& b) {
                      dm.PasteButton = paste.ref();
                      // The in-game options window, where the level is left.
                      GameObject& options =
-                         control(o, "Options", {1.2f, 19.75f}, {1.5f, 0.85f}, "roundedRect");
+                         control(o, "Options", {kMenuButtonX, kMenuButtonY},
+                                 {kMenuButtonWidth, kMenuButtonHeight}, "roundedRect");
                      text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
                          control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");

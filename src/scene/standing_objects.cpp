@@ -18,12 +18,12 @@
 #include "platform/world.hpp"
 #include "presentation/clips.hpp"
 #include "presentation/sound_manager.hpp"
+#include "scene/game_band.hpp"
 #include "scene/palette.hpp"
 
 namespace hm {
 namespace {
 
-constexpr float kHudTop = 19.55f;
 constexpr float kHudBottom = 1.45f;
 
 GameObject& label(Scene& scene, GameObject& parent, const std::string& name, Vec2 at, float height,
@@ -68,9 +68,10 @@ LevelUnits& buildLevelUnits(Scene& scene) {
         "LevelUnits", [&units](GameObject& o) {
             o.setTag(board::kTagLevelUnits);
             GameObject& caption =
-                label(o.scene(), o, "caption", {10.2f, kHudTop + 0.45f}, 0.3f, "BUDGET");
+                label(o.scene(), o, "caption", {kBudgetX, kHudTop + 0.45f}, 0.3f, "BUDGET");
             caption.get<TextLabel>()->color = palette::kEdge;
-            GameObject& t = label(o.scene(), o, "unitsText", {10.2f, kHudTop - 0.2f}, 0.7f, "0");
+            GameObject& t = label(o.scene(), o, "unitsText", {kBudgetX, kBudgetFigureY},
+                                  kBudgetFigureHeight, "0");
             auto& lu = o.add<LevelUnits>();
             lu.unitsText = t.ref();
             units = &lu;
@@ -94,7 +95,7 @@ std::array<ObjectRef, 3> buildBarSets(Scene& scene) {
                     b.setLocalPosition({x, kHudTop, 0});
                     auto& sr = b.add<SpriteRenderer>();
                     sr.sprite = bar.b[0];
-                    sr.size = {2.2f, 0.34f};
+                    sr.size = {2.2f, kBarMeterHeight};
                     sr.color = palette::kBarFull;
                     sr.layer = "UI";
                     GameObject& name = o.scene().createChild(b, "name");

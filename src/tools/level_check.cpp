@@ -12,6 +12,7 @@
 #include "board/board_names.hpp"
 #include "persistence/solution_string.hpp"
 #include "tools/game_band.hpp"
+#include "tools/level_shift.hpp"
 
 namespace hm {
 namespace {
@@ -38,25 +39,18 @@ bool isTurnOf(const SidePattern& a, const SidePattern& b) {
     return false;
 }
 
-// The lattice cell whose centre is at (x, y), as solution strings write positions.
-std::optional<LevelCell> latticeCellAt(float x, float y) {
-    const int k = static_cast<int>(std::lround((x - 3.24f) / board::kColumnStep));
-    const float y0 = board::latticeCentre(k, 0).y;
-    const int j = static_cast<int>(std::lround((y - y0) / board::kCellStep));
-    const Vec2 c = board::latticeCentre(k, j);
-    if (std::fabs(c.x - x) > 0.011f || std::fabs(c.y - y) > 0.011f) return std::nullopt;
-    return LevelCell{k, j};
-}
-
 template <std::size_t N>
 bool known(const std::array<std::string_view, N>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 void checkBoard(const LevelDescription& d, std::vector<std::string>& out) {
+    // A cell under a panel can be neither read nor tapped.
     auto inBand = [&](LevelCell c, const char* what) {
-        if (!inGameBand(c))
-            out.push_back(std::string(what) + " " + cellText(c) + " lies outside the game band");
+        const std::string why = whyOutsideGameBand(c);
+        if (!why.empty())
+            out.push_back("level " + std::to_string(d.level) + ": " + what + " " + cellText(c) +
+                          " lies outside the game band, " + why);
     };
     for (auto c : d.cells) inBand(c, "cell");
     for (auto c : d.blocked) inBand(c, "blocked cell");
