@@ -176,6 +176,9 @@ TEST(LevelShift, EveryFileComesBackByteForByteFromAShiftThereAndBack) {
         const auto down = shiftLevelText(text, name, -2, ShiftBound::TopBars);
         ASSERT_TRUE(down) << down.error();
         EXPECT_NE(down.value(), text);
+        // The moved file reads back, every mark still on the board it moved with.
+        const auto reread = parseLevelFile(down.value(), name);
+        ASSERT_TRUE(reread) << reread.error();
         const auto back = shiftLevelText(down.value(), name, 2, ShiftBound::TopBars);
         ASSERT_TRUE(back) << back.error();
         EXPECT_EQ(back.value(), text);

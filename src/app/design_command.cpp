@@ -222,7 +222,8 @@ int DesignCommand::runShift() {
         }
         if (shiftFit_)
             std::cout << f << ": level " << level.value().level << " moved " << std::abs(*rows)
-                      << (*rows > 0 ? " rows up" : " rows down") << "\n";
+                      << (std::abs(*rows) == 1 ? " row" : " rows") << (*rows > 0 ? " up" : " down")
+                      << "\n";
     }
     return unreadable ? kExitBad : unfit ? kExitProblems : kExitOk;
 }

@@ -179,9 +179,11 @@ Expected<std::string> shiftLevelText(const std::string& text, const std::string&
     for (const char* key : {"generators", "collectors"})
         if (doc.contains(key))
             for (auto& m : doc[key]) moveCell(m["cell"], rows);
+    // A hint is a cell, or an object that may name one (beside a control and a caption).
     for (const char* key : {"anchors", "hints"})
         if (doc.contains(key))
-            for (auto& [name, c] : doc[key].items()) moveCell(c, rows);
+            for (auto& [name, c] : doc[key].items())
+                moveCell(c.is_object() && c.contains("cell") ? c["cell"] : c, rows);
     if (doc.contains("solutions"))
         for (std::size_t i = 0; i < doc["solutions"].size() && i < d.solutions.size(); ++i)
             doc["solutions"][i]["text"] = d.solutions[i].text;
