@@ -1,10 +1,8 @@
-// Candidates per second of the solver's search, on one core and on all cores, for three levels
+// Candidates per second of the solver's search, on one core and on four, for three levels
 // of different sizes: a small board with one kind, a middle one with three, and the largest
 // board with every kind and the combiner. Each iteration is a fixed-length slice of a search
 // over two-module arrangements; the counters give candidates run and ruled out per second.
 #include <benchmark/benchmark.h>
-
-#include <thread>
 
 #include "scene/level_file.hpp"
 #include "tools/solver.hpp"
@@ -17,8 +15,8 @@ constexpr int kLevels[] = {8, 40, 121};
 
 void BM_SolverSearch(benchmark::State& state) {
     const int level = kLevels[state.range(0)];
-    const int jobs =
-        state.range(1) == 0 ? 1 : static_cast<int>(std::thread::hardware_concurrency());
+    // Four threads rather than every core: the machines these figures come from are shared.
+    const int jobs = static_cast<int>(state.range(1));
     const LevelDescription d = loadLevelFile(levelFilePath(findDataDir(), level)).value();
     solver::SolveOptions o;
     o.maxModules = 2;
@@ -57,7 +55,7 @@ void BM_CandidateRun(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SolverSearch)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {1, 4}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -27,8 +27,15 @@ std::vector<SolutionCase> everyReferenceSolution() {
         std::sort(files.begin(), files.end());
         for (const auto& f : files) {
             const LevelDescription d = loadLevelFile(f).value();
-            // The par arrangement is checked like a reference solution; it comes last.
-            const std::size_t count = d.solutions.size() + (d.par ? 1 : 0);
+            // The par arrangement is checked like a reference solution; it comes last. A par
+            // that is one of the level's completing references, with the score its count
+            // leaves, is proven by that reference's case already.
+            const bool parIsReference =
+                d.par && std::any_of(d.solutions.begin(), d.solutions.end(), [&](const auto& s) {
+                    return s.expect == "complete" && s.text == d.par->text &&
+                           s.score == std::max(0, d.LUnits - d.par->modules);
+                });
+            const std::size_t count = d.solutions.size() + (d.par && !parIsReference ? 1 : 0);
             for (std::size_t i = 0; i < count; ++i) {
                 std::string label =
                     f.stem().string() + "_" + (i < d.solutions.size() ? std::to_string(i) : "par");

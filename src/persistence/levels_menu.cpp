@@ -62,8 +62,16 @@ void LevelsMenu::start() {
         const int best = LevelScoreArray[static_cast<std::size_t>(button->Level - 1)];
         if (best == kNoScore && SolvedLevelsCounter >= button->LevelsToOpen)
             scene().send(*b, "OpenLevel");
-        else if (best != kNoScore)
+        else if (best != kNoScore) {
             scene().send(*b, "OpenSolvedLevel", best);
+            // Only a best the integrity value vouches for can earn the par mark.
+            const std::size_t i = static_cast<std::size_t>(button->Level - 1);
+            if (progress.levels[i].verified)
+                scene().send(
+                    *b, "ShowBestModules",
+                    bestSolutionModules(parseLevelRecord(records[i]).record, button->LUnits)
+                        .value_or(0));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "goals/lev_units_anim.hpp"
+#include "goals/par_label.hpp"
 #include "goals/total_score.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/look.hpp"
@@ -135,6 +136,8 @@ ObjectRef buildResultsPanel(Scene& scene) {
                 auto& countAnim = used.add<Animator>();
                 countAnim.controller = moduleCountController();
                 used.add<TotalScore>().modulesTotal = count.ref();
+                // Under the score: the fewest modules known to solve the level.
+                text(o, "parText", {2.7f, -0.55f}, 0.32f, "", kDim, kCardOrder + 2).add<ParLabel>();
 
                 GameObject& back =
                     control(o, "Back_icon", {-2.7f, -1.65f}, {3.4f, 1.1f}, "roundedRect");

@@ -3,6 +3,7 @@
 #include "board/block_filler.hpp"
 #include "board/board_names.hpp"
 #include "board/custom_editor.hpp"
+#include "goals/par_label.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
 #include "presentation/level_tips.hpp"
@@ -58,6 +59,7 @@ Template makeLevelTemplate(const LevelDescription& level,
                         filler.Spinner = level.Spinner;
                         filler.Combiner = level.Combiner;
                         filler.LUnits = level.LUnits;
+                        if (level.par) root.add<LevelPar>().modules = level.par->modules;
 
                         auto marker = [&](LevelCell c, int kind, const SidePattern& pattern) {
                             GameObject& m = root.scene().createChild(root, "Marker");

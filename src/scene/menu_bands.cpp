@@ -54,6 +54,9 @@ constexpr float kBottomRowY = -8.4f;
 constexpr int kFaderOrder = 1000;
 
 const Color kSolved{64, 128, 72, 255};
+const Color kParGold{226, 176, 52, 255};
+// Light enough to read on the solved green as on the open grey.
+const Color kParText{196, 206, 222, 255};
 const Color kTitle{235, 240, 250, 255};
 
 void buildMainMenu(Scene& scene) {
@@ -89,18 +92,28 @@ void buildMainMenu(Scene& scene) {
         {6.0f, kMainMenuY, 0});
 }
 
-// The count of solved levels that opens each level, from the level files; a level whose file
-// cannot be read stays locked.
-std::vector<int> unlockCounts(const std::filesystem::path& dataDir) {
-    std::vector<int> out(kLevelCount, kLevelCount + 1);
+// What the level select shows of each level file: the count of solved levels that opens the
+// level, its module budget and its par. A level whose file cannot be read stays locked.
+struct LevelButtonFacts {
+    int unlock = kLevelCount + 1;
+    int LUnits = 0;
+    int par = 0;  // 0: no par
+};
+
+std::vector<LevelButtonFacts> levelButtonFacts(const std::filesystem::path& dataDir) {
+    std::vector<LevelButtonFacts> out(kLevelCount);
     for (int n = 1; n <= kLevelCount; ++n) {
         auto level = loadLevelFile(levelFilePath(dataDir, n));
-        if (level) out[static_cast<std::size_t>(n - 1)] = level->unlock;
+        if (!level) continue;
+        LevelButtonFacts& f = out[static_cast<std::size_t>(n - 1)];
+        f.unlock = level->unlock;
+        f.LUnits = level->LUnits;
+        f.par = level->par ? level->par->modules : 0;
     }
     return out;
 }
 
-void levelButton(GameObject& pages, int level, int toOpen, float pageWidth) {
+void levelButton(GameObject& pages, int level, const LevelButtonFacts& facts, float pageWidth) {
     const int index = level - 1;
     const int page = index / kPerPage;
     const int col = index % kColumns;
@@ -116,7 +129,9 @@ void levelButton(GameObject& pages, int level, int toOpen, float pageWidth) {
     area.setEnabled(false);
     auto& lb = b.add<LevelButton>();
     lb.Level = level;
-    lb.LevelsToOpen = toOpen;
+    lb.LevelsToOpen = facts.unlock;
+    lb.LUnits = facts.LUnits;
+    lb.Par = facts.par;
     GameObject& locked = node(b, "Locked");
     sprite(locked, "hexagon", kControl.withAlpha(150), {2.1f, 2.1f}, kControlOrder);
     icon(locked, "padlock", kDim, {0.5f, 0.62f});
@@ -133,22 +148,32 @@ void levelButton(GameObject& pages, int level, int toOpen, float pageWidth) {
     solved.setActive(false);
     GameObject& number = text(b, "LvlCounter", {0, 0.08f}, 0.62f, "", palette::kText);
     GameObject& score = text(b, "LvlScore", {0, -0.55f}, 0.34f, "", palette::kText);
+    GameObject& par = text(b, "LvlPar", {0, -0.55f}, 0.26f, "", kParText);
+    // The mark of a best that takes no more modules than par: a gold badge on the rim.
+    GameObject& parMark = node(b, "ParMark", {0.72f, 0.5f});
+    sprite(parMark, "hexagon", kParGold, {0.56f, 0.56f}, kIconOrder);
+    for (auto* sr : icon(parMark, "tick", kTitle, {0.28f, 0.22f}).getAll<SpriteRenderer>())
+        sr->order = kTextOrder;
     number.setActive(false);
     score.setActive(false);
+    par.setActive(false);
+    parMark.setActive(false);
     lb.Locked = locked.ref();
     lb.UnLocked = open.ref();
     lb.Solved = solved.ref();
     lb.LvlCounter = number.ref();
     lb.LvlScore = score.ref();
+    lb.LvlPar = par.ref();
+    lb.ParMark = parMark.ref();
 }
 
 // The level files are read once, the first time the level select screen is shown.
 struct UnlockCounts {
     std::filesystem::path dataDir;
-    std::vector<int> counts;
-    const std::vector<int>& get() {
-        if (counts.empty()) counts = unlockCounts(dataDir);
-        return counts;
+    std::vector<LevelButtonFacts> facts;
+    const std::vector<LevelButtonFacts>& get() {
+        if (facts.empty()) facts = levelButtonFacts(dataDir);
+        return facts;
     }
 };
 
@@ -156,7 +181,7 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
                                ComponentRef<Behaviour> gate) {
     return std::make_shared<Template>(Template{
         "LevelsMenu", [unlockCache, gate](GameObject& o) {
-            const std::vector<int>& unlock = unlockCache->get();
+            const std::vector<LevelButtonFacts>& facts = unlockCache->get();
             o.setTag(kTagLevelsMenu);
             text(o, "title", {0, 8.5f}, 0.8f, "LEVELS", kTitle);
             text(o, "caption", {-0.2f, 7.35f}, 0.34f, "TOTAL SCORE", kDim, kTextOrder,
@@ -176,7 +201,7 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
             const float pageWidth =
                 spacing.widthFor(cam.screenWidth, cam.screenHeight, cam.halfHeight);
             for (int n = 1; n <= kLevelCount; ++n)
-                levelButton(pages, n, unlock[static_cast<std::size_t>(n - 1)], pageWidth);
+                levelButton(pages, n, facts[static_cast<std::size_t>(n - 1)], pageWidth);
             auto& pv = view.add<PageView>();
             pv.content = pages.ref();
             pv.pageCount = kPages;
