@@ -37,7 +37,7 @@ std::filesystem::path levelsDir() {
 
 // Boards taller than the band's free area: no shift brings them clear of both panels, so they
 // wait for a redesign with a row fewer. They stand as high as the top bars allow.
-const std::set<int> kTallerThanTheBand = {40, 50, 53, 55, 75, 96, 110, 121};
+const std::set<int> kTallerThanTheBand = {121};
 
 TEST(BoardArea, EachCellIsPlacedAgainstThePanelsItWouldRunUnder) {
     struct Case {
