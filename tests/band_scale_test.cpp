@@ -100,6 +100,14 @@ TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
                 const float halfW =
                     halfH * static_cast<float>(screen.w) / static_cast<float>(screen.h);
                 const Vec2 c{cam.position.x, cam.position.y};
+                // The panel that gave way has slid wholly out of view, however far it grew.
+                if (editing)
+                    for (const char* name : {"RunControls", "VersionControls"}) {
+                        std::vector<Box> away;
+                        collect(*g.scene().find(name), away);
+                        for (const Box& b : away)
+                            EXPECT_LE(b.hi.y, cam.position.y - halfH) << name << " " << b.name;
+                    }
                 const std::vector<Box> plates = g.plates(editing);
                 ASSERT_GT(plates.size(), 20u) << "the band's plates were found";
                 for (const Box& b : plates) {
