@@ -207,5 +207,44 @@ TEST(BandScale, TapsLandOnTheGrownControls) {
     EXPECT_TRUE(lit->activeInHierarchy());
 }
 
+// The main menu grows with the scale as far as the view holds it, every control in the view.
+TEST(BandScale, TheMainMenuGrowsAndStaysInTheView) {
+    const struct {
+        Screen screen;
+        int scale;
+        float atLeast, atMost;
+    } cases[] = {{kPortrait, 200, 1.25f, 1.4f},
+                 {kLandscape, 200, 1.25f, 1.4f},
+                 {kLandscape, 125, 1.25f, 1.25f},
+                 {kPortrait, 75, 0.75f, 0.75f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.screen, c.scale));
+        MemorySettingsStore store;
+        store.setInt(kUiScaleKey, c.scale);
+        GameSession s(std::filesystem::path{}, &store);
+        Camera& cam = s.world().camera();
+        fitCamera(cam, c.screen.w, c.screen.h);
+        s.step();
+        s.showMainMenu();
+        for (int i = 0; i < 3; ++i) s.step();
+        GameObject* menu = s.scene().find("MainMenu");
+        ASSERT_TRUE(menu);
+        EXPECT_GE(menu->localScale().x, c.atLeast);
+        EXPECT_LE(menu->localScale().x, c.atMost);
+        std::vector<Box> plates;
+        collect(*menu, plates);
+        ASSERT_GT(plates.size(), 5u);
+        const float halfH = cam.halfHeight;
+        const float halfW = halfH * static_cast<float>(c.screen.w) / static_cast<float>(c.screen.h);
+        for (const Box& b : plates) {
+            SCOPED_TRACE(b.name);
+            EXPECT_GE(b.lo.x, cam.position.x - halfW);
+            EXPECT_LE(b.hi.x, cam.position.x + halfW);
+            EXPECT_GE(b.lo.y, cam.position.y - halfH);
+            EXPECT_LE(b.hi.y, cam.position.y + halfH);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hm
