@@ -129,9 +129,9 @@ TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
 }
 
 // Landscape has room beside the board: the palette, the MENU button, the budget and the meters
-// grow there to the full scale or near it, and the run buttons grow as far as the palette's row
-// above them lets them. Portrait never shrinks a control below 100% at a larger scale, and 75%
-// shrinks every group by a quarter.
+// grow there to the full scale or near it, and the run and module panels, the palette gone from
+// above them, grow up to the board's free area. Portrait never shrinks a control below 100% at a
+// larger scale, and 75% shrinks every group by a quarter.
 TEST(BandScale, ControlsGrowWhereTheViewHasRoom) {
     const struct {
         Screen screen;
@@ -144,7 +144,8 @@ TEST(BandScale, ControlsGrowWhereTheViewHasRoom) {
         {kLandscape, 200, "Options", 2.0f, 2.0f},
         {kLandscape, 200, "LevelUnits", 2.0f, 2.0f},
         {kLandscape, 200, "Bar1", 1.4f, 2.0f},
-        {kLandscape, 200, "Play1_icon", 1.05f, 2.0f},
+        {kLandscape, 200, "Play1_icon", 1.6f, 2.0f},
+        {kLandscape, 200, "OK_icon", 1.6f, 2.0f},
         {kLandscape, 150, "PushPull_icon", 1.5f, 1.5f},
         {kPortrait, 200, "PushPull_icon", 1.0f, 2.0f},
         {kPortrait, 200, "Play1_icon", 1.0f, 2.0f},

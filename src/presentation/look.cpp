@@ -113,10 +113,13 @@ BandPlacement placeBandGroup(const BandGroup& g, float wanted, const Camera& cam
     if (wanted <= 1.0f) return inPlace(wanted);
     const Vec2 half = viewHalf(camera);
     const Area view{g.viewCentre - half, g.viewCentre + half};
+    constexpr float kGap = 0.25f;
+    const bool beside = g.besideWidth > 0 && g.boardLeft - kGap - view.min.x >= g.besideWidth;
+    const Area& keepClear = beside ? g.keepClearBeside : g.keepClear;
     // In place: the largest scale (found by halving, growth being steady) that still holds.
     auto holds = [&](float s) {
         const Area a = placed(g.extent, inPlace(s));
-        return within(a, view) && !overlaps(a, g.keepClear);
+        return within(a, view) && !overlaps(a, keepClear);
     };
     float lo = 1.0f, hi = wanted;
     if (holds(hi)) {
@@ -130,7 +133,6 @@ BandPlacement placeBandGroup(const BandGroup& g, float wanted, const Camera& cam
     BandPlacement best = inPlace(lo);
     if (g.side == 0) return best;
     // Beside the board, when the view has room there: a gap from the free area's edge.
-    constexpr float kGap = 0.25f;
     const Area box = g.side < 0
                          ? Area{{view.min.x, g.sideBottom}, {g.keepClear.min.x - kGap, g.sideTop}}
                          : Area{{g.keepClear.max.x + kGap, g.sideBottom}, {view.max.x, g.sideTop}};

@@ -104,6 +104,11 @@ struct BandGroup {
     int side = 0;    // -1 left of the board, 1 right of it, 0 always in place
     float sideBottom = 0, sideTop = 0;
     Vec2 viewCentre{};  // where the camera looks when the group is shown
+    // Where the view has at least besideWidth of room left of the board's edge at x boardLeft
+    // (the groups with a side have moved there), keepClearBeside is kept clear instead of
+    // keepClear.
+    float besideWidth = 0, boardLeft = 0;
+    Area keepClearBeside{};
 };
 BandPlacement placeBandGroup(const BandGroup& group, float wanted, const Camera& camera);
 

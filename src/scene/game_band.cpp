@@ -45,7 +45,7 @@ const Area kFreeArea{{0.37f, kPaletteY + kPaletteTapRadius},
                      {11.63f, kHudTop - kBarMeterHeight * 0.5f}};
 // The panels and the run labels under the palette may not reach the palette's own row.
 const Area kOverPanels{{-100, 5.3f}, {100, 100}};
-const Area kOverRunLabels{{-100, 2.0f}, {100, 100}};
+const Area kOverRunLabels{{-100, 1.95f}, {100, 100}};
 const Vec2 kBandView{6.0f, kGameY};
 
 BandGroup group(Area extent, Vec2 pivot, Area keepClear, int side = 0, float sideBottom = 0,
@@ -65,7 +65,14 @@ const BandGroup kBudgetGroup =
           {kBudgetX, kHudTop}, kFreeArea, 1, 17.6f, 20.4f);
 const BandGroup kBarsGroup = group({{1.3f, kHudTop - kBarMeterHeight * 0.5f}, {8.7f, 20.2f}},
                                    {5.0f, kHudTop}, kFreeArea, 1, 14.6f, 17.4f);
-const BandGroup kPanelsGroup = group({{0.7f, 2.05f}, {11.6f, 5.05f}}, {6.0f, 2.05f}, kOverPanels);
+// Once the palette has moved beside the board, the panels may grow up to the board's free area.
+const BandGroup kPanelsGroup = [] {
+    BandGroup g = group({{0.7f, 1.95f}, {11.6f, 5.05f}}, {6.0f, 1.95f}, kOverPanels);
+    g.besideWidth = kPaletteLeft.extent.max.x - kPaletteLeft.extent.min.x;
+    g.keepClearBeside = {{-100, kFreeArea.min.y}, {100, 100}};
+    g.boardLeft = kFreeArea.min.x;
+    return g;
+}();
 const BandGroup kRunLabelsGroup =
     group({{0.9f, 0.9f}, {7.5f, 1.75f}}, {6.0f, 0.9f}, kOverRunLabels);
 const BandGroup kBestGroup = group({{8.9f, 0.9f}, {11.3f, 1.75f}}, {11.3f, 0.9f}, kOverRunLabels);
