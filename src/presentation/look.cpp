@@ -91,6 +91,84 @@ void UiScaled::apply() {
     if (o.localScale().x != s) o.setLocalScale({s, s, 1});
 }
 
+namespace {
+
+Area placed(const Area& a, const BandPlacement& p) {
+    return {p.offset + a.min * p.scale, p.offset + a.max * p.scale};
+}
+
+bool overlaps(const Area& a, const Area& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+bool within(const Area& a, const Area& box) {
+    return a.min.x >= box.min.x && a.max.x <= box.max.x && a.min.y >= box.min.y &&
+           a.max.y <= box.max.y;
+}
+
+}  // namespace
+
+BandPlacement placeBandGroup(const BandGroup& g, float wanted, const Camera& camera) {
+    auto inPlace = [&](float s) { return BandPlacement{s, g.pivot * (1.0f - s)}; };
+    if (wanted <= 1.0f) return inPlace(wanted);
+    const Vec2 half = viewHalf(camera);
+    const Area view{g.viewCentre - half, g.viewCentre + half};
+    constexpr float kGap = 0.25f;
+    const bool beside = g.besideWidth > 0 && g.boardLeft - kGap - view.min.x >= g.besideWidth;
+    const Area& keepClear = beside ? g.keepClearBeside : g.keepClear;
+    // In place: the largest scale (found by halving, growth being steady) that still holds.
+    auto holds = [&](float s) {
+        const Area a = placed(g.extent, inPlace(s));
+        return within(a, view) && !overlaps(a, keepClear);
+    };
+    float lo = 1.0f, hi = wanted;
+    if (holds(hi)) {
+        lo = hi;
+    } else {
+        for (int i = 0; i < 24; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            (holds(mid) ? lo : hi) = mid;
+        }
+    }
+    BandPlacement best = inPlace(lo);
+    if (g.side == 0) return best;
+    // Beside the board, when the view has room there: a gap from the free area's edge.
+    const Area box = g.side < 0
+                         ? Area{{view.min.x, g.sideBottom}, {g.keepClear.min.x - kGap, g.sideTop}}
+                         : Area{{g.keepClear.max.x + kGap, g.sideBottom}, {view.max.x, g.sideTop}};
+    const Vec2 size = g.extent.max - g.extent.min;
+    const Vec2 room = box.max - box.min;
+    if (room.x <= 0 || room.y <= 0 || size.x <= 0 || size.y <= 0) return best;
+    const float s = std::min({wanted, room.x / size.x, room.y / size.y});
+    if (s <= best.scale) return best;
+    // Against the board's edge, in the middle of its box's height.
+    const float x = g.side < 0 ? box.max.x - g.extent.max.x * s : box.min.x - g.extent.min.x * s;
+    const float y = (box.min.y + box.max.y) * 0.5f - (g.extent.min.y + g.extent.max.y) * 0.5f * s;
+    return {s, {x, y}};
+}
+
+void BandScaled::apply() {
+    GameObject& o = gameObject();
+    if (!homeKnown_) {
+        home_ = o.localPosition();
+        homeScale_ = o.localScale().xy();
+        homeKnown_ = true;
+    }
+    const BandPlacement p =
+        placeBandGroup(group, static_cast<float>(uiScale(world())) / 100.0f, world().camera());
+    Vec2 at = p.offset + home_.xy() * p.scale;
+    if (slideOut != 0 && o.parent()) {
+        // Slid out, the grown group ends where it would end at 100%: wholly out of view.
+        const float out = std::clamp(o.parent()->localPosition().y / slideOut, 0.0f, 1.0f);
+        const float grownTop = p.offset.y + group.extent.max.y * p.scale;
+        at.y += out * (group.extent.max.y - grownTop);
+    }
+    const Vec3 pos{at.x, at.y, home_.z};
+    if (o.localPosition() != pos) o.setLocalPosition(pos);
+    const Vec3 scale{homeScale_.x * p.scale, homeScale_.y * p.scale, 1};
+    if (o.localScale() != scale) o.setLocalScale(scale);
+}
+
 int uiScale(World& world) {
     return world.state<LookState>().uiScale;
 }
@@ -98,8 +176,10 @@ int uiScale(World& world) {
 void setUiScale(World& world, int percent) {
     world.state<LookState>().uiScale = validUiScale(percent);
     for (GameObject* obj : world.scene().objects())
-        for (UiScaled* part : obj->getAll<UiScaled>())
-            if (obj->activeInHierarchy()) part->apply();
+        if (obj->activeInHierarchy()) {
+            for (UiScaled* part : obj->getAll<UiScaled>()) part->apply();
+            for (BandScaled* part : obj->getAll<BandScaled>()) part->apply();
+        }
 }
 
 }  // namespace hm

@@ -79,6 +79,60 @@ float fittedUiScale(float wanted, Vec2 centre, Vec2 viewCentre, Vec2 halfExtent,
 // needed.
 Vec2 keptInView(Vec2 home, Vec2 viewCentre, Vec2 halfExtent, const Camera& camera);
 
+// A rectangle in world units.
+struct Area {
+    Vec2 min{}, max{};
+};
+
+// Where a group of the game band's controls stands at a UI scale: a point p of the group at
+// 100% goes to offset + p * scale.
+struct BandPlacement {
+    float scale = 1;
+    Vec2 offset{};
+};
+
+// Lays out one group of the game band's controls (a row of the palette, the run controls, the
+// bars) at the UI scale. The board's free area (keepClear) is never covered: in place, the group
+// grows about its pivot only as far as it stays clear of it and inside the view. Where the view
+// has room beside the board (a landscape screen), a group with a side goes there instead, to a
+// box beside the free area between sideBottom and sideTop, and grows as far as that box holds.
+// Below 100% every group shrinks in place about its pivot.
+struct BandGroup {
+    Area extent;     // at 100%, in world units
+    Vec2 pivot{};    // the point it grows about in place
+    Area keepClear;  // the board's free area
+    int side = 0;    // -1 left of the board, 1 right of it, 0 always in place
+    float sideBottom = 0, sideTop = 0;
+    Vec2 viewCentre{};  // where the camera looks when the group is shown
+    // Where the view has at least besideWidth of room left of the board's edge at x boardLeft
+    // (the groups with a side have moved there), keepClearBeside is kept clear instead of
+    // keepClear.
+    float besideWidth = 0, boardLeft = 0;
+    Area keepClearBeside{};
+};
+BandPlacement placeBandGroup(const BandGroup& group, float wanted, const Camera& camera);
+
+// Puts its object where its group's placement takes it, at the world's UI scale, every frame
+// (so a change of scale or of the window's shape shows at once). The object's position at 100%
+// is its position when first placed. A group that slides out of view with its parent (the play
+// and module panels) keeps sliding wholly out however much it grew: slideOut is the parent's
+// local y when it is out.
+class BandScaled : public Behaviour {
+  public:
+    BandGroup group;
+    float slideOut = 0;
+
+    void onEnable() override { apply(); }
+    void update() override { apply(); }
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
+    void apply();
+
+  private:
+    bool homeKnown_ = false;
+    Vec3 home_{};
+    Vec2 homeScale_{1, 1};
+};
+
 bool colourBlindLook(World& world);
 // Switches the world to the look and restyles every marked part in the scene, shown or not.
 void setColourBlindLook(World& world, bool on);

@@ -13,6 +13,7 @@
 #include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
 #include "presentation/cam.hpp"
+#include "presentation/look.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
 #include "scene/colour_blind_palette.hpp"
@@ -36,6 +37,51 @@ constexpr float kRunButton = 1.45f;
 constexpr float kPanelButton = 1.3f;
 const Vec2 kPanelsOut{0, -5.5f};
 const Vec2 kTipButton{1.45f, 0.95f};
+
+// The groups of controls that grow with the UI scale. Each keeps the board's free area (what
+// the level checker keeps a board inside, at 100%) clear; on a landscape screen the palette,
+// the MENU button, the budget and the meters move beside the board, where there is room.
+const Area kFreeArea{{0.37f, kPaletteY + kPaletteTapRadius},
+                     {11.63f, kHudTop - kBarMeterHeight * 0.5f}};
+// The panels and the run labels under the palette may not reach the palette's own row.
+const Area kOverPanels{{-100, 5.3f}, {100, 100}};
+const Area kOverRunLabels{{-100, 1.95f}, {100, 100}};
+const Vec2 kBandView{6.0f, kGameY};
+
+BandGroup group(Area extent, Vec2 pivot, Area keepClear, int side = 0, float sideBottom = 0,
+                float sideTop = 0) {
+    return {extent, pivot, keepClear, side, sideBottom, sideTop, kBandView};
+}
+
+const BandGroup kPaletteLeft =
+    group({{0.9f, 5.35f}, {5.76f, 7.0f}}, {6.0f, 6.35f}, kFreeArea, -1, 12.0f, 16.8f);
+const BandGroup kPaletteRight =
+    group({{6.24f, 5.35f}, {11.1f, 7.0f}}, {6.0f, 6.35f}, kFreeArea, -1, 6.6f, 11.4f);
+const BandGroup kMenuGroup = group({{kMenuButtonX - kMenuButtonWidth * 0.5f, 19.3f},
+                                    {kMenuButtonX + kMenuButtonWidth * 0.5f, 20.2f}},
+                                   {kMenuButtonX, kMenuButtonY}, kFreeArea, -1, 17.0f, 20.4f);
+const BandGroup kBudgetGroup =
+    group({{kBudgetX - kBudgetHalfWidth, 18.95f}, {kBudgetX + kBudgetHalfWidth, 20.2f}},
+          {kBudgetX, kHudTop}, kFreeArea, 1, 17.6f, 20.4f);
+const BandGroup kBarsGroup = group({{1.3f, kHudTop - kBarMeterHeight * 0.5f}, {8.7f, 20.2f}},
+                                   {5.0f, kHudTop}, kFreeArea, 1, 14.6f, 17.4f);
+// Once the palette has moved beside the board, the panels may grow up to the board's free area.
+const BandGroup kPanelsGroup = [] {
+    BandGroup g = group({{0.7f, 1.95f}, {11.6f, 5.05f}}, {6.0f, 1.95f}, kOverPanels);
+    g.besideWidth = kPaletteLeft.extent.max.x - kPaletteLeft.extent.min.x;
+    g.keepClearBeside = {{-100, kFreeArea.min.y}, {100, 100}};
+    g.boardLeft = kFreeArea.min.x;
+    return g;
+}();
+const BandGroup kRunLabelsGroup =
+    group({{0.9f, 0.9f}, {7.5f, 1.75f}}, {6.0f, 0.9f}, kOverRunLabels);
+const BandGroup kBestGroup = group({{8.9f, 0.9f}, {11.3f, 1.75f}}, {11.3f, 0.9f}, kOverRunLabels);
+
+void grows(GameObject& o, const BandGroup& g, float slideOut = 0) {
+    auto& scaled = o.add<BandScaled>();
+    scaled.group = g;
+    scaled.slideOut = slideOut;
+}
 
 struct Band {
     GameSession& session;
@@ -110,6 +156,9 @@ void buildPalette(Band& b) {
                                          }},
                                 toVec3(at), 0, &b.icons);
         *k.emptyRef = empty.ref();
+        const BandGroup& row = i < n / 2 ? kPaletteLeft : kPaletteRight;
+        grows(iconObj, row);
+        grows(empty, row);
     }
     icons.Init();
 }
@@ -122,7 +171,7 @@ void buildPlayPanel(Band& b) {
     anim.controller =
         slideController("PlayMenu", 2, 1, kPanelsOut, 0, true, "PlayKeysOn", "PlayKeysOff");
     anim.setInt("PlayMenu", 2);
-    b.scene.instantiate(
+    GameObject& run = b.scene.instantiate(
         Template{
             "RunControls",
             [&](GameObject& o) {
@@ -149,10 +198,11 @@ void buildPlayPanel(Band& b) {
                 logic.stopActive = litFace(stop, "stopActive", size, "circle", kStop).ref();
             }},
         {}, 0, &pm);
+    grows(run, kPanelsGroup, kPanelsOut.y);
 
     DataManager& dm = b.data;
     ObjectRef copyPaste;
-    b.scene.instantiate(
+    GameObject& versions = b.scene.instantiate(
         Template{"VersionControls",
                  [&](GameObject& o) {
                      const Vec2 vsize{1.25f, 0.95f};
@@ -181,7 +231,7 @@ void buildPlayPanel(Band& b) {
                      dm.PasteButton = paste.ref();
                      // The in-game options window, where the level is left.
                      GameObject& options =
-                         control(o, "Options", {kMenuButtonX, kMenuButtonY},
+                         control(pm, "Options", {kMenuButtonX, kMenuButtonY},
                                  {kMenuButtonWidth, kMenuButtonHeight}, "roundedRect");
                      text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
                      GameObject& clear =
@@ -207,6 +257,8 @@ void buildPlayPanel(Band& b) {
                      }
                  }},
         {}, 0, &pm);
+    grows(versions, kPanelsGroup, kPanelsOut.y);
+    if (GameObject* options = pm.child("Options")) grows(*options, kMenuGroup);
     b.copyPasteMenu = copyPaste;
 }
 
@@ -218,7 +270,10 @@ void buildBarsPanel(Band& b) {
     anim.setBool("BarTop", true);
     auto* pm = b.playMenu.get<PlayMenu>();
     for (ObjectRef r : {pm->Bar1, pm->Bar2, pm->Bar3})
-        if (GameObject* set = b.scene.get(r)) set->setParent(&panel);
+        if (GameObject* set = b.scene.get(r)) {
+            set->setParent(&panel);
+            grows(*set, kBarsGroup);
+        }
     b.bars = panel.ref();
 }
 
@@ -279,6 +334,7 @@ void buildModulePanel(Band& b) {
         }});
     // Out of view at first, so it takes no taps until it has slid in.
     setKeysBelow(menu, false);
+    for (GameObject* c : menu.children()) grows(*c, kPanelsGroup, kPanelsOut.y);
     b.unitMenu = menu.ref();
     b.mode1 = mode1;
     b.mode2 = mode2;
@@ -289,6 +345,7 @@ void buildModulePanel(Band& b) {
 // The best score of the level before this visit, and the splash when the tally beats it.
 void buildBestScore(Band& b) {
     GameObject& root = panelRoot(b.scene, "BestScore");
+    grows(root, kBestGroup);
     b.scene.instantiate(Template{"LevelMaxScore",
                                  [&](GameObject& o) {
                                      text(o, "caption", {-0.7f, 0}, 0.3f, "BEST", kDim, kTextOrder,
@@ -386,6 +443,8 @@ void buildGameBand(GameSession& session) {
         }
     }
     menu.LevelUnitsAnim = buildResultsPanel(scene);
+    if (GameObject* budget = scene.findWithTag(board::kTagLevelUnits)) grows(*budget, kBudgetGroup);
+    if (GameObject* labels = cam->child("RunHud")) grows(*labels, kRunLabelsGroup);
     dressCamera(b);
 }
 

@@ -20,6 +20,7 @@
 #include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
+#include "presentation/look.hpp"
 #include "presentation/page_spacing.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
@@ -88,6 +89,9 @@ void buildMainMenu(Scene& scene) {
                 labelled(o, "Like", {1.2f, -4.9f}, {2.2f, 1.0f}, "RATE US")
                     .getInChildren<TextLabel>()
                     ->height = 0.3f;
+                // Grows with the UI scale about its middle, as far as the view holds the logo
+                // and the lowest row (the subtitle is the widest line).
+                o.add<UiScaled>().halfExtent = {3.8f, 7.3f};
             }},
         {6.0f, kMainMenuY, 0});
 }

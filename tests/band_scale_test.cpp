@@ -1,0 +1,251 @@
+// The game band's own controls grow and shrink with the UI scale: on every screen and at every
+// scale they stay in the view and off the board's free area, on a landscape screen they grow
+// beside the board, and taps reach the grown controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "band_support.hpp"
+#include "board/board_names.hpp"
+#include "modules/logic.hpp"
+#include "presentation/cam.hpp"
+#include "presentation/look.hpp"
+#include "presentation/screen_fit.hpp"
+#include "tools/game_band.hpp"
+
+namespace hm {
+namespace {
+
+using test::at;
+using test::bandBoard;
+using test::BandGame;
+
+struct Screen {
+    int w, h;
+};
+const Screen kPortrait{540, 960}, kLandscape{1920, 1080};
+
+struct Box {
+    std::string name;
+    Vec2 lo, hi;
+};
+
+// Every drawn plate of the band's controls and meters below o, where it is now.
+void collect(const GameObject& o, std::vector<Box>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (const auto* sr = o.get<SpriteRenderer>(); sr && sr->enabled()) {
+        const Vec2 s = o.lossyScale();
+        const Vec2 half{std::fabs(sr->size.x * s.x) * 0.5f, std::fabs(sr->size.y * s.y) * 0.5f};
+        out.push_back({o.name(), o.position().xy() - half, o.position().xy() + half});
+    }
+    for (const GameObject* c : o.children()) collect(*c, out);
+}
+
+struct Band : BandGame {
+    Band(Screen screen, int scale) : BandGame(bandBoard()) {
+        fitCamera(s->world().camera(), screen.w, screen.h);
+        setUiScale(s->world(), scale);
+        settle(40);
+    }
+    std::vector<Box> plates(bool editing) const {
+        std::vector<Box> out;
+        // While a module is edited the play panel has given way to the module panel.
+        for (const char* tag : {editing ? board::kTagUnitMenu : board::kTagPlayMenu,
+                                board::kTagLevelIcons, board::kTagLevelUnits})
+            if (GameObject* o = scene().findWithTag(tag)) collect(*o, out);
+        for (const char* name : {"Bars", "BestScore", "RunHud"})
+            if (GameObject* o = scene().find(name)) collect(*o, out);
+        return out;
+    }
+    float scaleOf(const std::string& name) const {
+        GameObject* o = scene().find(name);
+        return o ? o->lossyScale().x : 0.0f;
+    }
+};
+
+// The highest a board may reach under a plate from x lo to hi: under the MENU button and the
+// budget the columns end lower.
+float topOver(float lo, float hi) {
+    const auto under = [&](float from, float to) { return lo < to && hi > from; };
+    float top = kBandTop;
+    if (under(kMenuButtonX - kMenuButtonWidth * 0.5f, kMenuButtonX + kMenuButtonWidth * 0.5f))
+        top = std::min(top, kMenuButtonY - kMenuButtonHeight * 0.5f);
+    if (under(kBudgetX - kBudgetHalfWidth, kBudgetX + kBudgetHalfWidth))
+        top = std::min(top, kBudgetFigureY - kBudgetFigureHeight * 0.5f);
+    return top;
+}
+
+std::string where(Screen s, int scale) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale) + "%";
+}
+
+// The play panel and, with a module selected, the module panel: each plate inside the view and
+// clear of the cells a board may cover (what the level checker allows at 100%).
+TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
+    for (Screen screen : {kPortrait, kLandscape})
+        for (int scale : {75, 100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            for (bool editing : {false, true}) {
+                SCOPED_TRACE(editing ? "module panel" : "play panel");
+                if (editing) {
+                    g.place("PushPull_icon", at(2, 8));
+                    ASSERT_TRUE(g.unitMenuActive());
+                }
+                const Camera& cam = g.s->world().camera();
+                const float halfH = cam.halfHeight;
+                const float halfW =
+                    halfH * static_cast<float>(screen.w) / static_cast<float>(screen.h);
+                const Vec2 c{cam.position.x, cam.position.y};
+                // The panel that gave way has slid wholly out of view, however far it grew.
+                if (editing)
+                    for (const char* name : {"RunControls", "VersionControls"}) {
+                        std::vector<Box> away;
+                        collect(*g.scene().find(name), away);
+                        for (const Box& b : away)
+                            EXPECT_LE(b.hi.y, cam.position.y - halfH) << name << " " << b.name;
+                    }
+                const std::vector<Box> plates = g.plates(editing);
+                ASSERT_GT(plates.size(), 20u) << "the band's plates were found";
+                for (const Box& b : plates) {
+                    SCOPED_TRACE(b.name);
+                    // The panel that gave way is wholly below the view.
+                    if (b.hi.y <= c.y - halfH) continue;
+                    EXPECT_GE(b.lo.x, c.x - halfW - 1e-3f);
+                    EXPECT_LE(b.hi.x, c.x + halfW + 1e-3f);
+                    EXPECT_GE(b.lo.y, c.y - halfH - 1e-3f);
+                    EXPECT_LE(b.hi.y, c.y + halfH + 1e-3f);
+                    const bool clear = b.hi.x <= 0.37f + 1e-3f || b.lo.x >= 11.63f - 1e-3f ||
+                                       b.hi.y <= kBandBottom + 1e-3f ||
+                                       b.lo.y >= topOver(b.lo.x, b.hi.x) - 1e-3f;
+                    EXPECT_TRUE(clear) << "covers the board's free area: " << b.lo.x << ","
+                                       << b.lo.y << " .. " << b.hi.x << "," << b.hi.y;
+                }
+            }
+        }
+}
+
+// Landscape has room beside the board: the palette, the MENU button, the budget and the meters
+// grow there to the full scale or near it, and the run and module panels, the palette gone from
+// above them, grow up to the board's free area. Portrait never shrinks a control below 100% at a
+// larger scale, and 75% shrinks every group by a quarter.
+TEST(BandScale, ControlsGrowWhereTheViewHasRoom) {
+    const struct {
+        Screen screen;
+        int scale;
+        const char* control;
+        float atLeast, atMost;
+    } cases[] = {
+        {kLandscape, 200, "PushPull_icon", 2.0f, 2.0f},
+        {kLandscape, 200, "empty6", 2.0f, 2.0f},
+        {kLandscape, 200, "Options", 2.0f, 2.0f},
+        {kLandscape, 200, "LevelUnits", 2.0f, 2.0f},
+        {kLandscape, 200, "Bar1", 1.4f, 2.0f},
+        {kLandscape, 200, "Play1_icon", 1.6f, 2.0f},
+        {kLandscape, 200, "OK_icon", 1.6f, 2.0f},
+        {kLandscape, 150, "PushPull_icon", 1.5f, 1.5f},
+        {kPortrait, 200, "PushPull_icon", 1.0f, 2.0f},
+        {kPortrait, 200, "Play1_icon", 1.0f, 2.0f},
+        {kPortrait, 75, "Play1_icon", 0.75f, 0.75f},
+        {kLandscape, 75, "Options", 0.75f, 0.75f},
+        {kLandscape, 100, "PushPull_icon", 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.screen, c.scale) + " " + c.control);
+        Band g(c.screen, c.scale);
+        const float s = g.scaleOf(c.control);
+        EXPECT_GE(s, c.atLeast - 1e-4f);
+        EXPECT_LE(s, c.atMost + 1e-4f);
+    }
+}
+
+// At 100% every control stands where it always stood, and a scale read from the store at start
+// lays the band out as when the scale is set later.
+TEST(BandScale, TheStoredScaleAppliesAtStartAndOneHundredPercentKeepsTheHomeLayout) {
+    Band home(kLandscape, 100);
+    EXPECT_FLOAT_EQ(home.where("Play1_icon").x, 3.15f);
+    EXPECT_FLOAT_EQ(home.where("Play1_icon").y, 4.3f);
+    EXPECT_FLOAT_EQ(home.where("Options").x, kMenuButtonX);
+    EXPECT_FLOAT_EQ(home.where("Options").y, kMenuButtonY);
+
+    Band later(kLandscape, 200);
+    MemorySettingsStore store;
+    store.setInt(kUiScaleKey, 200);
+    GameSession s(std::filesystem::path{}, &store);
+    fitCamera(s.world().camera(), kLandscape.w, kLandscape.h);
+    s.openLevel(bandBoard(), "");
+    for (int i = 0; i < 40; ++i) s.step();
+    for (const char* name : {"PushPull_icon", "Options", "Play1_icon", "LevelUnits"}) {
+        SCOPED_TRACE(name);
+        GameObject* o = s.scene().find(name);
+        ASSERT_TRUE(o);
+        EXPECT_FLOAT_EQ(o->lossyScale().x, later.scaleOf(name));
+        EXPECT_NEAR(o->position().x, later.where(name).x, 1e-4f);
+        EXPECT_NEAR(o->position().y, later.where(name).y, 1e-4f);
+    }
+}
+
+// Taps reach the grown controls over their whole grown face: a tap beyond the 100% face of the
+// play button still starts the run, and a module dragged from the grown palette lands.
+TEST(BandScale, TapsLandOnTheGrownControls) {
+    Band g(kLandscape, 200);
+    const float grown = g.scaleOf("Play1_icon");
+    ASSERT_GT(grown, 1.05f);
+    g.place("PushPull_icon", at(2, 8));
+    EXPECT_EQ(g.moduleCount(), 1u);
+    g.press("OK_icon");
+    ASSERT_FALSE(g.unitMenuActive());
+    g.settle(60);
+    // Past the edge of the face at 100% (radius 0.725), inside the grown one.
+    const float reach = 0.725f * (1.0f + grown) * 0.5f;
+    g.tap(g.where("Play1_icon") + Vec2{reach, 0});
+    auto& logic = *g.scene().findWithTag(board::kTagMainCamera)->get<Logic>();
+    GameObject* lit = g.scene().get(logic.playActive);
+    ASSERT_TRUE(lit);
+    EXPECT_TRUE(lit->activeInHierarchy());
+}
+
+// The main menu grows with the scale as far as the view holds it, every control in the view.
+TEST(BandScale, TheMainMenuGrowsAndStaysInTheView) {
+    const struct {
+        Screen screen;
+        int scale;
+        float atLeast, atMost;
+    } cases[] = {{kPortrait, 200, 1.25f, 1.4f},
+                 {kLandscape, 200, 1.25f, 1.4f},
+                 {kLandscape, 125, 1.25f, 1.25f},
+                 {kPortrait, 75, 0.75f, 0.75f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.screen, c.scale));
+        MemorySettingsStore store;
+        store.setInt(kUiScaleKey, c.scale);
+        GameSession s(std::filesystem::path{}, &store);
+        Camera& cam = s.world().camera();
+        fitCamera(cam, c.screen.w, c.screen.h);
+        s.step();
+        s.showMainMenu();
+        for (int i = 0; i < 3; ++i) s.step();
+        GameObject* menu = s.scene().find("MainMenu");
+        ASSERT_TRUE(menu);
+        EXPECT_GE(menu->localScale().x, c.atLeast);
+        EXPECT_LE(menu->localScale().x, c.atMost);
+        std::vector<Box> plates;
+        collect(*menu, plates);
+        ASSERT_GT(plates.size(), 5u);
+        const float halfH = cam.halfHeight;
+        const float halfW = halfH * static_cast<float>(c.screen.w) / static_cast<float>(c.screen.h);
+        for (const Box& b : plates) {
+            SCOPED_TRACE(b.name);
+            EXPECT_GE(b.lo.x, cam.position.x - halfW);
+            EXPECT_LE(b.hi.x, cam.position.x + halfW);
+            EXPECT_GE(b.lo.y, cam.position.y - halfH);
+            EXPECT_LE(b.hi.y, cam.position.y + halfH);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hm
