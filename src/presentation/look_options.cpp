@@ -46,8 +46,14 @@ void LookOptions::press(const std::string& name) {
 }
 
 void LookOptions::refresh() {
+    // The switch reads in the lit green of the other controls while the look is on.
+    constexpr Color kOn{170, 221, 51, 255}, kOff{230, 235, 242, 255};
     if (GameObject* o = scene().get(toggleLabel))
-        if (auto* t = o->get<TextLabel>()) t->text = colourBlindLook(world()) ? "ON" : "OFF";
+        if (auto* t = o->get<TextLabel>()) {
+            const bool on = colourBlindLook(world());
+            t->text = on ? "ON" : "OFF";
+            t->color = on ? kOn : kOff;
+        }
     if (GameObject* o = scene().get(scaleLabel))
         if (auto* t = o->get<TextLabel>()) t->text = std::to_string(uiScale(world())) + "%";
 }

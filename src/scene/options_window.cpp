@@ -90,8 +90,9 @@ void addLookControls(GameObject& root, float toggleY, float scaleY, Vec2 cardHal
     constexpr float kCaptionX = -4.2f;
     text(root, "ColourBlindCaption", {kCaptionX, toggleY}, 0.36f, "COLOUR-BLIND LOOK",
          TextLabel::Align::Left);
+    // A dark plate like the window's buttons, so that its word stands out.
     GameObject& toggle = sprite(root, LookOptions::kToggle, {2.7f, toggleY}, {2.2f, 0.72f},
-                                "roundedRect", palette::kEdge, 2);
+                                "roundedRect", band::kControl, 2);
     control(toggle, {2.2f, 0.72f});
     GameObject& state = text(toggle, "Label", {0, 0}, 0.36f, "OFF");
     text(root, "UiScaleCaption", {kCaptionX, scaleY}, 0.36f, "UI SCALE", TextLabel::Align::Left);
