@@ -533,13 +533,21 @@ void Scene::removeDestroyed() {
     std::erase_if(updaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     std::erase_if(lateUpdaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     for (auto* o : doomed) {
+        // The components go now, in this order, as they would with the object.
+        Slot& s = slots_[o->ref_.index];
+        spareLists_.push_back(s.obj->takeLists());
+    }
+    // The storage and lists wait in spares_ for the next objects created, the root's on top:
+    // cargo taken in is mostly replaced by cargo of the same make, whose root comes first and
+    // then finds the room its lists need.
+    for (std::size_t i = doomed.size(); i-- > 0;) {
+        Slot& s = slots_[doomed[i]->ref_.index];
+        spares_.push_back(Spare{std::move(s.obj), std::move(spareLists_[i])});
+    }
+    spareLists_.clear();
+    for (auto* o : doomed) {
         const std::uint32_t index = o->ref_.index;
-        Slot& s = slots_[index];
-        // The components go now, as they would with the object; its storage and lists wait in
-        // spares_ for the next object created.
-        GameObject::Lists lists = s.obj->takeLists();
-        spares_.push_back(Spare{std::move(s.obj), std::move(lists)});
-        ++s.generation;
+        ++slots_[index].generation;
         freeSlots_.push_back(index);
     }
 }

@@ -157,6 +157,7 @@ class Scene {
         GameObject::Lists lists;
     };
     std::vector<Spare> spares_;
+    std::vector<GameObject::Lists> spareLists_;  // removeDestroyed()'s, kept
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // creation order
     // Behaviours that override update(), by object creation order then component order.
