@@ -35,8 +35,23 @@ namespace {
 
 using namespace hm;
 
+constexpr int kWarmRuns = 3;
+
 void BM_SteadyFrame(benchmark::State& state) {
     bench::Level47Run run;
+    // A few whole runs first, untimed and uncounted: a session's first runs fill what the scene
+    // keeps for the cargo to come (removed objects' storage, list room, component memory), and
+    // the figure is about every run after those.
+    for (int cycle = 0; cycle < kWarmRuns; ++cycle) {
+        run.start();
+        for (int f = 0; f < 1200; ++f) {
+            const RunState& rs = runState(run.session.world());
+            if (rs.complete || rs.error) break;
+            run.session.step();
+        }
+        run.session.send("Stop");
+        for (int i = 0; i < 60; ++i) run.session.step();
+    }
     run.start();
     long long allocations = 0;
     for (auto _ : state) {

@@ -86,7 +86,7 @@ void Animator::applyPose() {
         fadeSlots_.clear();
         collectFadeSlots(o);
     }
-    for (float* slot : fadeSlots_) *slot = k.opacity;
+    fadeSlots_.fill(k.opacity);
 }
 
 bool Animator::isResting() const {
@@ -153,7 +153,7 @@ void Animator::endQuiet() {
 
 void Animator::collectFadeSlots(GameObject& g) {
     for (Component* c : g.components())
-        if (float* slot = c->opacitySlot()) fadeSlots_.push_back(slot);
+        if (float* slot = c->opacitySlot()) fadeSlots_.push(slot);
     for (GameObject* child : g.children()) collectFadeSlots(*child);
 }
 

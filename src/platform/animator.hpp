@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -82,7 +84,32 @@ class Animator : public Behaviour {
     Vec3 restPosition_{};
     Vec3 restScale_{1, 1, 1};
     bool paramsChanged_ = true;
-    std::vector<float*> fadeSlots_;
+    // The opacities a fade writes. Most animated pieces fade one or two drawn parts, held in
+    // the animator itself, so that a short-lived one (the flash where a block is collected)
+    // costs no allocation; more go on in a vector.
+    class FadeSlots {
+      public:
+        void clear() {
+            count_ = 0;
+            more_.clear();
+        }
+        void push(float* slot) {
+            if (count_ < fixed_.size())
+                fixed_[count_++] = slot;
+            else
+                more_.push_back(slot);
+        }
+        void fill(float value) const {
+            for (std::size_t i = 0; i < count_; ++i) *fixed_[i] = value;
+            for (float* slot : more_) *slot = value;
+        }
+
+      private:
+        std::array<float*, 4> fixed_{};
+        std::size_t count_ = 0;
+        std::vector<float*> more_;
+    };
+    FadeSlots fadeSlots_;
     std::uint64_t fadeVersion_ = 0;  // the scene structure the slots were collected from
     mutable std::uint64_t areasVersion_ = 0;
     mutable bool subtreeHasAreas_ = false;

@@ -8,10 +8,61 @@
 
 namespace hm {
 
-GameObject::GameObject(Scene& scene, ObjectRef ref, std::uint64_t serial, std::string name)
-    : scene_(&scene), ref_(ref), serial_(serial), name_(std::move(name)) {}
+ComponentStore::~ComponentStore() {
+    for (Free* f : free_)
+        while (f) {
+            Free* next = f->next;
+            ::operator delete(static_cast<void*>(f));
+            f = next;
+        }
+}
+
+void* ComponentStore::take(std::size_t size) {
+    const std::size_t k = (size + kGrain - 1) / kGrain;
+    if (k == 0 || k > kClasses) return ::operator new(size);
+    if (Free* f = free_[k - 1]) {
+        free_[k - 1] = f->next;
+        return f;
+    }
+    return ::operator new(k* kGrain);
+}
+
+void ComponentStore::give(void* block, std::size_t size) noexcept {
+    const std::size_t k = (size + kGrain - 1) / kGrain;
+    if (k == 0 || k > kClasses) {
+        ::operator delete(block);
+        return;
+    }
+    free_[k - 1] = ::new (block) Free{free_[k - 1]};
+}
+
+GameObject::GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
+                       std::string name)
+    : scene_(&scene), store_(&store), ref_(ref), serial_(serial), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
+
+GameObject::Lists GameObject::takeLists() {
+    Lists l{std::move(name_),       std::move(children_),      std::move(components_),
+            std::move(behaviours_), std::move(componentList_), std::move(areas_)};
+    l.components.clear();  // front to back, as the vector's destructor would
+    l.name.clear();
+    l.children.clear();
+    l.behaviours.clear();
+    l.componentList.clear();
+    l.areas.clear();
+    return l;
+}
+
+void GameObject::adoptLists(Lists&& l) {
+    l.name.assign(name_);
+    name_.swap(l.name);
+    children_ = std::move(l.children);
+    components_ = std::move(l.components);
+    behaviours_ = std::move(l.behaviours);
+    componentList_ = std::move(l.componentList);
+    areas_ = std::move(l.areas);
+}
 
 void GameObject::setTag(std::string_view tag) {
     const NameId id = internName(tag);
@@ -162,7 +213,7 @@ GameObject* GameObject::findDescendant(std::string_view name) const {
     return nullptr;
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(OwnedComponent c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +18,28 @@ namespace hm {
 
 class Scene;
 class TriggerArea;
+
+// Memory for components, kept by size when a component goes: a cargo block made as another is
+// collected takes the blocks the last one gave back, so a run in its steady state allocates
+// nothing. What a component is built from is untouched; only where its bytes live changes.
+class ComponentStore {
+  public:
+    ComponentStore() = default;
+    ComponentStore(const ComponentStore&) = delete;
+    ComponentStore& operator=(const ComponentStore&) = delete;
+    ~ComponentStore();
+
+    void* take(std::size_t size);
+    void give(void* block, std::size_t size) noexcept;
+
+  private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t kGrain = 16;
+    static constexpr std::size_t kClasses = 64;  // kept up to 1 KiB; larger ones go to the heap
+    std::array<Free*, kClasses> free_{};
+};
 
 // A node of the scene: name, tag, physics layer, active flag, a 2D transform (positions keep a
 // z value) and components. Owned by the Scene; everything else holds an ObjectRef.
@@ -70,13 +95,22 @@ class GameObject {
 
     template <class T, class... Args>
     T& add(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *c;
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        void* block = store_->take(sizeof(T));
+        T* made;
+        try {
+            made = ::new (block) T(std::forward<Args>(args)...);
+        } catch (...) {
+            store_->give(block, sizeof(T));
+            throw;
+        }
+        OwnedComponent c(made, Release{store_, block, sizeof(T)});
+        T& ref = *made;
         // Only behaviours that override update() join the scene's update list: most pieces
         // (cells, outlines, markers) never do anything per frame, and a frame should not visit
         // them.
         if constexpr (std::is_base_of_v<Behaviour, T>)
-            c->updates_ = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+            made->updates_ = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
         attach(std::move(c));
         return ref;
     }
@@ -106,15 +140,42 @@ class GameObject {
 
   private:
     friend class Scene;
-    GameObject(Scene& scene, ObjectRef ref, std::uint64_t serial, std::string name);
+    // Gives a component's memory back to the store it came from.
+    struct Release {
+        ComponentStore* store = nullptr;
+        void* block = nullptr;
+        std::size_t size = 0;
+        void operator()(Component* c) const noexcept {
+            c->~Component();
+            store->give(block, size);
+        }
+    };
+    using OwnedComponent = std::unique_ptr<Component, Release>;
+    // The lists an object keeps when the scene takes it back for another: empty, with their
+    // room, so that the next object's pieces go in without allocating.
+    struct Lists {
+        std::string name;
+        std::vector<GameObject*> children;
+        std::vector<OwnedComponent> components;
+        std::vector<Behaviour*> behaviours;
+        std::vector<Component*> componentList;
+        std::vector<TriggerArea*> areas;
+    };
 
-    void attach(std::unique_ptr<Component> c);
+    GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
+               std::string name);
+    // Destroys the components (in the order a destructor would) and hands back the emptied lists.
+    Lists takeLists();
+    void adoptLists(Lists&& lists);
+
+    void attach(OwnedComponent c);
     void transformChanged();
     void refreshTurn();
     void cacheWorld() const;
     void refreshActiveInHierarchy(bool parentActive);
 
     Scene* scene_;
+    ComponentStore* store_;
     ObjectRef ref_;
     std::uint64_t serial_;
     std::string name_;
@@ -137,7 +198,7 @@ class GameObject {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
 
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<OwnedComponent> components_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Component*> componentList_;  // components_ without the ownership, for walking
     std::vector<TriggerArea*> areas_;

@@ -52,6 +52,12 @@ void PhysicsWorld::add(TriggerArea& a) {
     if (a.physics_) return;
     a.physics_ = this;
     a.serial_ = nextSerial_++;
+    // A new area takes the contact list of one that went, room and all: cargo comes and goes
+    // all run long, and its contacts then cost no allocation.
+    if (a.contacts_.capacity() == 0 && !spareContacts_.empty()) {
+        a.contacts_ = std::move(spareContacts_.back());
+        spareContacts_.pop_back();
+    }
     ++count_;
     markDirty(a);
 }
@@ -59,6 +65,8 @@ void PhysicsWorld::add(TriggerArea& a) {
 void PhysicsWorld::remove(TriggerArea& a) {
     if (a.physics_ != this) return;
     dropContacts(a);
+    if (a.contacts_.capacity() != 0) spareContacts_.push_back(std::move(a.contacts_));
+    a.contacts_.clear();  // left valid and empty by the move
     if (a.participating_) removeFromGrid(a);
     a.participating_ = false;
     std::erase(dirty_, &a);

@@ -100,6 +100,8 @@ class PhysicsWorld {
     static constexpr float kCell = 2.0f;
     std::unordered_map<std::int64_t, std::vector<TriggerArea*>> grid_;
     std::vector<TriggerArea*> dirty_;
+    // Emptied contact lists of removed areas, for the next areas added.
+    std::vector<std::vector<TriggerArea*>> spareContacts_;
     std::vector<TriggerArea*> work_, now_;
     std::vector<std::pair<TriggerArea*, TriggerArea*>> began_;
     std::uint32_t collide_[32];

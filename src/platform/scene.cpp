@@ -92,8 +92,20 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         slots_.emplace_back();
     }
     Slot& slot = slots_[index];
-    slot.obj.reset(
-        new GameObject(*this, ObjectRef{index, slot.generation}, nextSerial_++, std::move(name)));
+    const ObjectRef ref{index, slot.generation};
+    if (spares_.empty()) {
+        slot.obj.reset(new GameObject(*this, componentStore_, ref, nextSerial_++, std::move(name)));
+    } else {
+        // A removed object's storage, made over as a new object: everything about it is what
+        // the constructor gives, only its lists keep the room they had.
+        Spare spare = std::move(spares_.back());
+        spares_.pop_back();
+        GameObject* shell = spare.shell.release();
+        shell->~GameObject();
+        ::new (shell) GameObject(*this, componentStore_, ref, nextSerial_++, std::move(name));
+        shell->adoptLists(std::move(spare.lists));
+        slot.obj.reset(shell);
+    }
     GameObject* obj = slot.obj.get();
     order_.push_back(obj);
     if (parent) {
@@ -128,14 +140,22 @@ GameObject& Scene::instantiate(const Template& t, Vec3 position, float rotation,
     if (parent) root.setParent(parent);
     --building_;
     // Root first, in creation order: the whole hierarchy exists before any awake() runs.
-    std::vector<GameObject*> fresh(pendingLive_.begin() + static_cast<std::ptrdiff_t>(firstPending),
-                                   pendingLive_.end());
+    if (freshByDepth_.size() <= freshDepth_) freshByDepth_.resize(freshDepth_ + 1);
+    // By index, not by reference: a nested instantiate may grow freshByDepth_.
+    const std::size_t depth = freshDepth_++;
+    freshByDepth_[depth].assign(pendingLive_.begin() + static_cast<std::ptrdiff_t>(firstPending),
+                                pendingLive_.end());
     pendingLive_.resize(firstPending);
-    for (auto* o : fresh) {
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{freshDepth_};
+    for (auto* o : freshByDepth_[depth]) {
         o->live_ = true;
         for (auto* a : o->areas_) world_->physics().add(*a);
     }
-    for (auto* o : fresh) makeLive(*o);
+    for (std::size_t i = 0; i < freshByDepth_[depth].size(); ++i)
+        makeLive(*freshByDepth_[depth][i]);
     return root;
 }
 
@@ -228,7 +248,10 @@ void Scene::destroy(ObjectRef ref) {
 void Scene::destroy(GameObject& obj) {
     if (obj.destroyMark_ != 0) return;
     const std::uint64_t mark = ++destroySerial_;
-    std::vector<GameObject*> stack{&obj};
+    // Nothing below calls back into game code, so the kept work list cannot be in use already.
+    std::vector<GameObject*>& stack = destroyStack_;
+    stack.clear();
+    stack.push_back(&obj);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -397,12 +420,17 @@ std::vector<std::string> Scene::unansweredNames() const {
 void Scene::runStarts() {
     if (building_ == 0 && !pendingLive_.empty()) {
         // Objects created outside a template build begin their lifecycle here.
-        std::vector<GameObject*> fresh;
+        // Swapped with a kept batch, so that both keep their room; what these lifecycles
+        // create lands on the emptied pendingLive_.
+        std::vector<GameObject*>& fresh = liveBatch_;
+        fresh.clear();
         fresh.swap(pendingLive_);
         for (auto* o : fresh)
             if (o->destroyMark_ == 0) makeLive(*o);
+        fresh.clear();
     }
-    std::vector<Behaviour*> queue;
+    std::vector<Behaviour*>& queue = startBatch_;
+    queue.clear();
     queue.swap(startQueue_);
     for (auto* b : queue) {
         // The queue holds raw pointers; objects are only freed at the end of a frame, after
@@ -451,9 +479,12 @@ void Scene::runUpdates() {
     }
     updating_ = false;
     if (!lateUpdaters_.empty()) {
-        std::vector<Behaviour*> late;
+        // Swapped with a kept batch so that both lists keep their room.
+        std::vector<Behaviour*>& late = lateBatch_;
+        late.clear();
         late.swap(lateUpdaters_);
         for (Behaviour* b : late) enlistUpdater(b);
+        late.clear();
     }
 }
 
@@ -502,10 +533,21 @@ void Scene::removeDestroyed() {
     std::erase_if(updaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     std::erase_if(lateUpdaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     for (auto* o : doomed) {
+        // The components go now, in this order, as they would with the object.
+        Slot& s = slots_[o->ref_.index];
+        spareLists_.push_back(s.obj->takeLists());
+    }
+    // The storage and lists wait in spares_ for the next objects created, the root's on top:
+    // cargo taken in is mostly replaced by cargo of the same make, whose root comes first and
+    // then finds the room its lists need.
+    for (std::size_t i = doomed.size(); i-- > 0;) {
+        Slot& s = slots_[doomed[i]->ref_.index];
+        spares_.push_back(Spare{std::move(s.obj), std::move(spareLists_[i])});
+    }
+    spareLists_.clear();
+    for (auto* o : doomed) {
         const std::uint32_t index = o->ref_.index;
-        Slot& s = slots_[index];
-        s.obj.reset();
-        ++s.generation;
+        ++slots_[index].generation;
         freeSlots_.push_back(index);
     }
 }

@@ -148,7 +148,16 @@ class Scene {
     };
 
     World* world_;
+    // Before the slots: every component's memory goes back here as the objects go.
+    ComponentStore componentStore_;
     std::vector<Slot> slots_;
+    // Removed objects kept for the next ones created, with their lists' room (see createObject).
+    struct Spare {
+        std::unique_ptr<GameObject> shell;
+        GameObject::Lists lists;
+    };
+    std::vector<Spare> spares_;
+    std::vector<GameObject::Lists> spareLists_;  // removeDestroyed()'s, kept
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // creation order
     // Behaviours that override update(), by object creation order then component order.
@@ -161,6 +170,12 @@ class Scene {
     std::vector<GameObject*> toRemove_;
     // removeDestroyed()'s work lists, kept from call to call.
     std::vector<GameObject*> doomed_, removalRoots_, removalStack_;
+    // Work lists kept from call to call: destroy()'s walk, runStarts()'s batches, and each
+    // nesting depth of instantiate()'s new objects (an awake may instantiate again).
+    std::vector<GameObject*> destroyStack_, liveBatch_;
+    std::vector<Behaviour*> startBatch_, lateBatch_;
+    std::vector<std::vector<GameObject*>> freshByDepth_;
+    std::size_t freshDepth_ = 0;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t destroySerial_ = 0;
     int building_ = 0;
