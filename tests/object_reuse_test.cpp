@@ -53,6 +53,7 @@ Template piece(std::vector<std::string>& log) {
 }  // namespace
 
 TEST(ObjectReuse, ANewObjectInARemovedOnesStorageIsExactlyWhatItsTemplateBuilds) {
+    if (!kReuseRemovedMemory) GTEST_SKIP() << "the sanitizer build gives removed memory back";
     World w;
     std::vector<std::string> log;
     const Template t = piece(log);

@@ -19,7 +19,7 @@ ComponentStore::~ComponentStore() {
 
 void* ComponentStore::take(std::size_t size) {
     const std::size_t k = (size + kGrain - 1) / kGrain;
-    if (k == 0 || k > kClasses) return ::operator new(size);
+    if (!kReuseRemovedMemory || k == 0 || k > kClasses) return ::operator new(size);
     if (Free* f = free_[k - 1]) {
         free_[k - 1] = f->next;
         return f;
@@ -29,7 +29,7 @@ void* ComponentStore::take(std::size_t size) {
 
 void ComponentStore::give(void* block, std::size_t size) noexcept {
     const std::size_t k = (size + kGrain - 1) / kGrain;
-    if (k == 0 || k > kClasses) {
+    if (!kReuseRemovedMemory || k == 0 || k > kClasses) {
         ::operator delete(block);
         return;
     }

@@ -22,6 +22,14 @@ class TriggerArea;
 // Memory for components, kept by size when a component goes: a cargo block made as another is
 // collected takes the blocks the last one gave back, so a run in its steady state allocates
 // nothing. What a component is built from is untouched; only where its bytes live changes.
+// Under the address sanitizer removed objects' memory goes back to the heap at once, so that a
+// pointer kept past its object's removal is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kReuseRemovedMemory = false;
+#else
+inline constexpr bool kReuseRemovedMemory = true;
+#endif
+
 class ComponentStore {
   public:
     ComponentStore() = default;

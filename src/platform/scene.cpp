@@ -542,7 +542,10 @@ void Scene::removeDestroyed() {
     // then finds the room its lists need.
     for (std::size_t i = doomed.size(); i-- > 0;) {
         Slot& s = slots_[doomed[i]->ref_.index];
-        spares_.push_back(Spare{std::move(s.obj), std::move(spareLists_[i])});
+        if (kReuseRemovedMemory)
+            spares_.push_back(Spare{std::move(s.obj), std::move(spareLists_[i])});
+        else
+            s.obj.reset();
     }
     spareLists_.clear();
     for (auto* o : doomed) {
