@@ -544,14 +544,14 @@ void Scene::removeDestroyed() {
         Slot& s = slots_[doomed[i]->ref_.index];
         if (kReuseRemovedMemory)
             spares_.push_back(Spare{std::move(s.obj), std::move(spareLists_[i])});
-        else
-            s.obj.reset();
     }
     spareLists_.clear();
     for (auto* o : doomed) {
         const std::uint32_t index = o->ref_.index;
         ++slots_[index].generation;
         freeSlots_.push_back(index);
+        // Without reuse the memory goes back now, after the last read of the object.
+        if (!kReuseRemovedMemory) slots_[index].obj.reset();
     }
 }
 
