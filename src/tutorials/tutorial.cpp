@@ -168,6 +168,13 @@ void Tutorial::hide(std::string_view hint) {
     if (GameObject* h = scene().get(it->second)) h->setActive(false);
 }
 
+void Tutorial::okToPlayMenu() {
+    hide("tapOk");
+    camera("ActivatePlayMenu");
+    show("tapPlay");
+    sound("SelectPlay");
+}
+
 void Tutorial::followControls() {
     const long long frame = world().frameCount();
     for (auto& [name, ref] : hints) {

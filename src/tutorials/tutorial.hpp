@@ -95,6 +95,9 @@ class Tutorial : public Behaviour {
     // Actions.
     void show(std::string_view hint);
     void hide(std::string_view hint);
+    // DONE tapped in a script's usual order: the DONE hint off, the play menu back, the Play
+    // hint on, and the select sound.
+    void okToPlayMenu();
     void setStopwatch(float seconds, bool running) {
         timer = seconds;
         timerStart = running;

@@ -49,10 +49,7 @@ void Tutorial1::step() {
             break;
         case 5:
             if (!tappedControl("OK_icon")) break;
-            hide("tapOk");
-            camera("ActivatePlayMenu");
-            show("tapPlay");
-            sound("SelectPlay");
+            okToPlayMenu();
             part = 6;
             break;
         case 6:

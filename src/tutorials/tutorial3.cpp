@@ -56,10 +56,7 @@ void Tutorial3::step() {
             break;
         case 4:
             if (!tappedControl("OK_icon")) break;
-            hide("tapOk");
-            camera("ActivatePlayMenu");
-            show("tapPlay");
-            sound("SelectPlay");
+            okToPlayMenu();
             part = 5;
             break;
         case 5:
@@ -119,10 +116,7 @@ void Tutorial3::step() {
             break;
         case 12:
             if (!tappedControl("OK_icon")) break;
-            hide("tapOk");
-            camera("ActivatePlayMenu");
-            show("tapPlay");
-            sound("SelectPlay");
+            okToPlayMenu();
             part = 13;
             break;
         case 13:

@@ -42,10 +42,7 @@ void Tutorial7::step() {
             break;
         case 4:
             if (!tappedControl("OK_icon")) break;
-            hide("tapOk");
-            camera("ActivatePlayMenu");
-            show("tapPlay");
-            sound("SelectPlay");
+            okToPlayMenu();
             part = 5;
             break;
         case 5:
