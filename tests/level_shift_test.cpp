@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "test_support.hpp"
 #include "tools/game_band.hpp"
 #include "tools/level_check.hpp"
+#include "tools/level_writer.hpp"
 #include "tools/reference_runs.hpp"
 
 namespace hm {
@@ -34,10 +34,6 @@ std::string slurp(const std::filesystem::path& p) {
 std::filesystem::path levelsDir() {
     return std::filesystem::path(HEXMACHINA_SOURCE_DATA_DIR) / "levels";
 }
-
-// Boards taller than the band's free area: no shift brings them clear of both panels, so they
-// wait for a redesign with a row fewer. They stand as high as the top bars allow.
-const std::set<int> kTallerThanTheBand = {121};
 
 TEST(BoardArea, EachCellIsPlacedAgainstThePanelsItWouldRunUnder) {
     struct Case {
@@ -78,14 +74,7 @@ TEST(BoardArea, EveryLevelFileKeepsItsBoardClearOfThePanels) {
         std::string outside;
         for (const auto& p : fc.problems)
             if (p.find("lies outside the game band") != std::string::npos) outside += p + "\n";
-        if (kTallerThanTheBand.count(n)) {
-            // Still too tall: once it is redesigned it leaves the list.
-            EXPECT_NE(outside, "");
-            EXPECT_FALSE(smallestFittingShift(*fc.level));
-            EXPECT_EQ(highestShiftUnderTopBars(*fc.level), 0) << "it stands as high as it can";
-        } else {
-            EXPECT_EQ(outside, "");
-        }
+        EXPECT_EQ(outside, "");
     }
 }
 
@@ -261,7 +250,13 @@ TEST(LevelShift, FitMovesOnlyWhatRunsUnderAPanelAndASecondRunChangesNothing) {
     std::filesystem::create_directories(dir);
     const std::string clear = slurp(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 8));
     const std::string low = shiftLevelText(clear, "low", -2, ShiftBound::TopBars).value();
-    const std::string tall = slurp(levelFilePath(HEXMACHINA_SOURCE_DATA_DIR, 121));
+    // Ten rows from under the palette to the top row the meters allow: as high as it can stand
+    // and still too tall.
+    LevelDescription tallBoard = column(2, 11);
+    tallBoard.solutions = {{"idle", "PushPull;0;1;True;1;6;5.82", std::nullopt, "timeout"}};
+    ASSERT_FALSE(smallestFittingShift(tallBoard));
+    ASSERT_EQ(highestShiftUnderTopBars(tallBoard), 0);
+    const std::string tall = formatLevelFile(tallBoard);
     write(dir / "clear.json", clear);
     write(dir / "low.json", low);
     write(dir / "tall.json", tall);
@@ -271,7 +266,7 @@ TEST(LevelShift, FitMovesOnlyWhatRunsUnderAPanelAndASecondRunChangesNothing) {
     Ran r = design("shift --fit " + files);
     EXPECT_EQ(r.exitCode, 1) << r.out;  // the tall board is still reported
     EXPECT_NE(r.out.find("low.json: level 8 moved 2 rows up"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("tall.json: level 121 is taller than the game band's free area"),
+    EXPECT_NE(r.out.find("tall.json: level 5 is taller than the game band's free area"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("clear.json"), std::string::npos) << r.out;

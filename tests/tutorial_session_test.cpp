@@ -152,4 +152,32 @@ TEST(TutorialInGame, ALevelWithoutATutorialOffersNoSkip) {
     EXPECT_EQ(g.scene().find("SkipTutorial"), nullptr);
 }
 
+// The window's and the replay's --level open a level without the level select's fade-in, whose
+// end starts the tutorial: opened that way the level leads with its tutorial all the same.
+TEST(TutorialInGame, ALevelOpenedStraightAwayStartsItsTutorialAsItsButtonDoes) {
+    MemorySettingsStore store;
+    GameSession s(std::filesystem::path{}, &store);
+    s.step();
+    auto leading = [&s]() -> Tutorial* {
+        GameObject* t = s.scene().findWithTag(kTagTutorial);
+        return t ? t->get<Tutorial>() : nullptr;
+    };
+    ASSERT_TRUE(s.openLevel(1));
+    s.step();
+    ASSERT_NE(leading(), nullptr);
+    EXPECT_FALSE(leading()->started()) << "a plain opening leaves it to the fade-in";
+
+    ASSERT_TRUE(s.openLevelWithTutorial(1));
+    ASSERT_NE(leading(), nullptr);
+    EXPECT_TRUE(leading()->running());
+    EXPECT_TRUE(leading()->hintShown("placePP1"));
+    GameObject& cam = *s.scene().findWithTag(board::kTagMainCamera);
+    EXPECT_FALSE(cam.get<Buttons>()->enabled()) << "the script holds the input";
+    EXPECT_FALSE(cam.get<Drag>()->enabled());
+
+    ASSERT_TRUE(s.openLevelWithTutorial(3)) << "a level without a tutorial opens as it is";
+    EXPECT_EQ(leading(), nullptr);
+    EXPECT_FALSE(s.openLevelWithTutorial(122));
+}
+
 }  // namespace

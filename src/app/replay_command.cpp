@@ -23,7 +23,6 @@
 #include "scene/game_session.hpp"
 #include "scene/palette.hpp"
 #include "tools/replay.hpp"
-#include "tutorials/tutorial.hpp"
 
 namespace hm {
 namespace {
@@ -175,12 +174,8 @@ int runReplayCommand(const ReplayCommandOptions& o, const GlobalOptions& global)
                 session.provideLevel(level);
                 number = level.level;
             }
-            if (auto opened = session.openLevel(number); !opened) return bad(opened.error());
-            // The level button's fade-in ends by starting the level's tutorial; opened directly,
-            // the level starts it the same way once its board stands.
-            session.step();
-            if (GameObject* tutorial = session.scene().findWithTag(kTagTutorial))
-                session.scene().send(*tutorial, "StartTutorial");
+            if (auto opened = session.openLevelWithTutorial(number); !opened)
+                return bad(opened.error());
         } else {
             session.showMainMenu();
         }

@@ -148,7 +148,7 @@ int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int
     session.world().state<RunGifService>().saver = &gifs;
     session.step();  // the data manager's first frame sets up the records
     if (level) {
-        if (auto board = session.openLevel(*level); !board) {
+        if (auto board = session.openLevelWithTutorial(*level); !board) {
             std::cerr << "hexmachina: " << board.error() << "\n";
             return 2;
         }

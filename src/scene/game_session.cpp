@@ -12,6 +12,7 @@
 #include "scene/level_resources.hpp"
 #include "scene/menu_bands.hpp"
 #include "scene/standing_objects.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 namespace {
@@ -84,6 +85,15 @@ Expected<GameObject*> GameSession::openLevel(int level) {
     GameObject* root = scene().findWithTag(board::kTagLevel);
     levelRoot_ = root ? root->ref() : ObjectRef{};
     level_ = resources_->lastLoaded();
+    return root;
+}
+
+Expected<GameObject*> GameSession::openLevelWithTutorial(int level) {
+    Expected<GameObject*> root = openLevel(level);
+    if (!root) return root;
+    step();
+    if (GameObject* tutorial = scene().findWithTag(kTagTutorial))
+        scene().send(*tutorial, "StartTutorial");
     return root;
 }
 

@@ -53,6 +53,10 @@ class GameSession {
     // Opens level n from the data folder as the game does, versions from its record, and gives
     // the new board's root (null when the level has none), or why it could not be opened.
     Expected<GameObject*> openLevel(int level);
+    // Opens level n as a tap on its level button does: the button's fade-in ends by starting the
+    // level's tutorial, so a level opened straight away (the window's --level, a replay's
+    // --level) starts it once its board stands, one frame later.
+    Expected<GameObject*> openLevelWithTutorial(int level);
     GameObject* levelRoot() const;
     // Puts the camera on the main menu, where the game starts (no fade at start-up).
     void showMainMenu();
