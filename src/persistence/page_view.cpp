@@ -102,7 +102,9 @@ void PageView::update() {
         velocity_ = 0;
     }
     if (dragging_ && (in.pointerIsDown || in.pointerWentUp)) {
-        if (dt > 0) velocity_ = (p.x - lastX_) / dt;
+        // The speed of a flick is the finger's while it is down: the release comes a frame
+        // after the last move and would read as a stop.
+        if (dt > 0 && in.pointerIsDown) velocity_ = (p.x - lastX_) / dt;
         lastX_ = p.x;
         placeContent(pressContentX_ + (p.x - pressX_) / sx);
     }
