@@ -348,6 +348,13 @@ TEST(LevelSelectScale, SwipesFollowTheFingerAndTapsOpenALevelAtEveryScale) {
             EXPECT_FLOAT_EQ(g.scene().find("Pages")->localPosition().x, 0.0f);
             g.tapAt(g.at("1"), 5);
             EXPECT_EQ(g.sent("LoadLevel"), 1);
+            // The press ring is as large as the button.
+            const GameObject* ring = g.scene().find("LevelClickAnim");
+            ASSERT_NE(ring, nullptr);
+            const GameObject* face = g.scene().find("1")->child("UnLocked");
+            const Box faceBox = spriteBox(*face);
+            EXPECT_NEAR(ring->get<SpriteRenderer>()->size.x / (faceBox.right - faceBox.left),
+                        2.2f / 2.1f, 1e-3f);
         }
 }
 
