@@ -395,5 +395,20 @@ TEST(LevelSelectScale, ANewShapeOrScaleKeepsTheLevelsShownInView) {
     EXPECT_TRUE(inside(spriteBox(*g.scene().find("19")->child("Locked")), g.shown()));
 }
 
+TEST(LevelSelectScale, AMenuOpenedAtAnotherScaleReopensOnTheLevelsLastShown) {
+    LevelSelect g({540, 960}, 200);
+    g.view().GlideTo(5);  // levels 21 to 24
+    g.settle(60);
+    g.toCamera("MoveToPos", "MainMenu", 150);
+    ASSERT_EQ(g.scene().findWithTag(kTagLevelsMenu), nullptr);
+    setUiScale(g.world(), 100);
+    g.toCamera("MoveToPos", "LevelSelect", 150);
+    EXPECT_EQ(g.view().page(), 1) << "levels 21 to 40";
+    // Back at the same scale it is the same page again.
+    g.toCamera("MoveToPos", "MainMenu", 150);
+    g.toCamera("MoveToPos", "LevelSelect", 150);
+    EXPECT_EQ(g.view().page(), 1);
+}
+
 }  // namespace
 }  // namespace hm

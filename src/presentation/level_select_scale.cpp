@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "persistence/current_page.hpp"
 #include "persistence/level_button.hpp"
 #include "persistence/page_view.hpp"
 #include "persistence/part_selector.hpp"
@@ -177,6 +178,12 @@ LevelSelectLayout LevelSelectScale::wanted() const {
 
 namespace {
 
+// How many levels a page of the level select held when it was last laid out: a page recorded
+// then is that page's levels, which another scale spreads over other pages.
+struct LevelSelectShown {
+    int perPage = 0;
+};
+
 void place(Scene& scene, ObjectRef ref, const LevelSelectPart& part) {
     GameObject* o = scene.get(ref);
     if (!o) return;
@@ -242,6 +249,15 @@ void LevelSelectScale::relayout(const LevelSelectLayout& l) {
     place(scene(), count, l.indicator);
     if (GameObject* c = scene().get(count)) c->setActive(!l.dots);
 
+    int& lastPerPage = world().state<LevelSelectShown>().perPage;
+    if (!laidOut_ && lastPerPage > 0 && lastPerPage != l.perPage) {
+        // A new menu under another layout than the last: it reopens on the page that holds the
+        // first level of the page last shown.
+        GameObject* o = scene().findWithTag(kTagCurrentPage);
+        if (CurrentPage* record = o ? o->get<CurrentPage>() : nullptr)
+            record->currentPage = l.pageOf(record->currentPage * lastPerPage + 1);
+    }
+    lastPerPage = l.perPage;
     shown_ = l;
     countShown_ = -1;
     if (laidOut_) pv->showPage(l.pageOf(firstShown));

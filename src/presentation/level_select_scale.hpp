@@ -69,9 +69,10 @@ LevelSelectLayout levelSelectLayout(Vec2 viewHalf, float shownHalfWidth, float w
 // Lays the level select out for the camera and the world's UI scale, and again whenever either
 // changes (a turned screen, a resized window, a new scale): it places the paged view and every
 // level button, tells the paging view its pages, keeps the first level of the page shown in
-// view, and places the title, score, buttons and page indicator. The count's arrows are page
-// markers that always point at the page before and after the one shown; they are aimed again
-// only while no finger is down, so a held arrow turns one page.
+// view, and places the title, score, buttons and page indicator. A menu opened under another
+// layout than the one before it opens on the page holding the levels last shown. The count's arrows
+// are page markers that always point at the page before and after the one shown; they are aimed
+// again only while no finger is down, so a held arrow turns one page.
 class LevelSelectScale : public Behaviour {
   public:
     ObjectRef view;  // the object with the PageView
