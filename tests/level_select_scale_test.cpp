@@ -94,6 +94,8 @@ TEST(LevelSelectScale, EachShapeHasItsOwnArrangement) {
         // The phone gives up columns and rows as the buttons grow: the width is the limit.
         {{540, 960}, 125, false, 3, 4, 11, true},
         {{540, 960}, 200, false, 2, 2, 31, false},
+        // A tablet has the height for a third row: the space between the parts does not grow.
+        {{1536, 2048}, 150, false, 3, 3, 14, true},
         // The desktop puts the title and the buttons on a line each and keeps wide pages.
         {{1920, 1080}, 150, true, 5, 4, 7, true},
         {{1920, 1080}, 200, true, 6, 3, 7, true},

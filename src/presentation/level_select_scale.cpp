@@ -17,13 +17,24 @@ namespace hm {
 
 namespace {
 
-// The parts around the grid at 100%, upright: the title's top is the top of it all, the score
-// line 1.55 below, the grid 3.15 below; under the grid the page indicator's middle 1.25 lower,
-// the buttons' middle 1.8 below that and their lower edge 0.55 further. The whole stack stands
-// a hair under the middle of the screen.
-constexpr float kStackTitle = 0.4f, kStackScore = 1.55f, kStackGrid = 3.15f;
-constexpr float kStackIndicator = 1.25f, kStackButtons = 1.8f, kButtonHalfHeight = 0.55f;
-constexpr float kStackChrome = kStackGrid + kStackIndicator + kStackButtons + kButtonHalfHeight;
+// A height in the level select's column: drawn parts grow with their scale h, the space between
+// them shrinks with it but grows no further than at 100%.
+struct Span {
+    float drawn = 0, space = 0;
+    float at(float h) const { return drawn * h + space * std::min(h, 1.0f); }
+};
+constexpr Span operator+(Span a, Span b) {
+    return {a.drawn + b.drawn, a.space + b.space};
+}
+
+// The parts around the grid, upright: from the top of the title down to its middle, to the score
+// line's, to the grid's top; under the grid to the page indicator's middle, from there to the
+// buttons' middle, and to their lower edge (3.15 and 5.35 above and below the grid at 100%).
+// The whole stack stands a hair under the middle of the screen.
+constexpr Span kStackTitle{0.4f, 0}, kStackScore{1.05f, 0.5f}, kStackGrid{1.3f, 1.85f};
+constexpr Span kStackIndicator{0.375f, 0.875f}, kStackButtons{0.925f, 0.875f};
+constexpr Span kButtonHalfHeight{0.55f, 0};
+constexpr Span kStackChrome = kStackGrid + kStackIndicator + kStackButtons + kButtonHalfHeight;
 constexpr float kStackCentre = -0.025f;
 constexpr float kStackCaptionX = -0.2f, kStackScoreX = 0.1f, kStackButtonX = 2.9f;
 // The two buttons side by side reach this far either side of the middle.
@@ -32,8 +43,8 @@ constexpr float kStackHalfWidth = 4.7f;
 // Inline: the title line 0.8 tall and the buttons' line 1.1 tall, each 0.6 from the grid; the
 // title left of the middle, the score right of it; the buttons at the screen's two ends, with
 // the page indicator between them.
-constexpr float kLineTitle = 0.4f, kLineGrid = 1.4f, kLineButtons = 1.15f;
-constexpr float kLineChrome = kLineGrid + kLineButtons + kButtonHalfHeight;
+constexpr Span kLineTitle{0.4f, 0}, kLineGrid{0.8f, 0.6f}, kLineButtons{0.55f, 0.6f};
+constexpr Span kLineChrome = kLineGrid + kLineButtons + kButtonHalfHeight;
 constexpr float kLineTitleX = -2.1f, kLineCaptionX = 2.1f, kLineScoreX = 2.4f;
 constexpr float kButtonHalfWidth = 1.8f, kGap = 0.5f;
 // The count and its arrows reach this far either side of their middle.
@@ -65,10 +76,10 @@ struct Grid {
 
 // The grid that the room left by the parts around it holds, at chromeScale h, with at most one
 // page's worth of buttons.
-Grid gridFor(Vec2 half, float wanted, float h, float chrome) {
+Grid gridFor(Vec2 half, float wanted, float h, Span chrome) {
     Grid g;
     g.chromeScale = h;
-    const float height = 2 * half.y - chrome * h;
+    const float height = 2 * half.y - chrome.at(h);
     g.gridScale = std::max(
         0.1f, std::min({wanted, 2 * half.x / kLevelButtonSize, height / kLevelButtonSize}));
     const float s = g.gridScale;
@@ -100,9 +111,10 @@ LevelSelectLayout levelSelectLayout(Vec2 half, float shownHalfWidth, float wante
     wanted = std::max(wanted, 0.1f);
     // The parts around the grid grow as far as the width holds them, and leave a row of
     // buttons room.
-    auto chromeScale = [&](float halfWidth, float chrome) {
-        return std::max(
-            0.1f, std::min({wanted, half.x / halfWidth, (2 * half.y - kLevelButtonSize) / chrome}));
+    auto chromeScale = [&](float halfWidth, Span chrome) {
+        return std::max(0.1f,
+                        std::min({wanted, half.x / halfWidth,
+                                  (2 * half.y - kLevelButtonSize - chrome.space) / chrome.drawn}));
     };
     const Grid stacked =
         gridFor(half, wanted, chromeScale(kStackHalfWidth, kStackChrome), kStackChrome);
@@ -129,27 +141,28 @@ LevelSelectLayout levelSelectLayout(Vec2 half, float shownHalfWidth, float wante
     const float grid = gridHeight(l.rows) * s;
     float indicatorRoom = 0;
     if (!inlineChrome) {
-        const float top = kStackCentre + (kStackChrome * h + grid) * 0.5f;
-        l.title = {{0, top - kStackTitle * h}, h};
-        l.caption = {{kStackCaptionX * h, top - kStackScore * h}, h};
-        l.score = {{kStackScoreX * h, top - kStackScore * h}, h};
-        const float gridTop = top - kStackGrid * h;
+        const float top = kStackCentre + (kStackChrome.at(h) + grid) * 0.5f;
+        l.title = {{0, top - kStackTitle.at(h)}, h};
+        l.caption = {{kStackCaptionX * h, top - kStackScore.at(h)}, h};
+        l.score = {{kStackScoreX * h, top - kStackScore.at(h)}, h};
+        const float gridTop = top - kStackGrid.at(h);
         l.gridY = gridTop - grid * 0.5f;
-        const float indicatorY = gridTop - grid - kStackIndicator * h;
+        const float indicatorY = gridTop - grid - kStackIndicator.at(h);
         l.indicator = {{0, indicatorY}, h};
-        const float buttonsY = indicatorY - kStackButtons * h;
+        const float buttonsY = indicatorY - kStackButtons.at(h);
         l.mainMenu = {{-kStackButtonX * h, buttonsY}, h};
         l.cloud = {{kStackButtonX * h, buttonsY}, h};
-        indicatorRoom = 2 * half.x;
+        // A row of dots from edge to edge would crowd the screen's sides.
+        indicatorRoom = 2 * half.x * 0.9f;
     } else {
-        const float top = (kLineChrome * h + grid) * 0.5f;
-        const float lineY = top - kLineTitle * h;
+        const float top = (kLineChrome.at(h) + grid) * 0.5f;
+        const float lineY = top - kLineTitle.at(h);
         l.title = {{kLineTitleX * h, lineY}, h};
         l.caption = {{kLineCaptionX * h, lineY}, h};
         l.score = {{kLineScoreX * h, lineY}, h};
-        const float gridTop = top - kLineGrid * h;
+        const float gridTop = top - kLineGrid.at(h);
         l.gridY = gridTop - grid * 0.5f;
-        const float buttonsY = gridTop - grid - kLineButtons * h;
+        const float buttonsY = gridTop - grid - kLineButtons.at(h);
         const float buttonX = half.x - kButtonHalfWidth * h;
         l.mainMenu = {{-buttonX, buttonsY}, h};
         l.cloud = {{buttonX, buttonsY}, h};
