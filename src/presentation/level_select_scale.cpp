@@ -62,7 +62,8 @@ float gridHeight(int rows) {
     return kLevelButtonSize + kLevelRowStep * static_cast<float>(rows - 1);
 }
 
-// How many steps of `step` fit after the first item of `first` in `room`.
+// How many items fit in `room` (at least one, at most `most`) when the first takes `first` and
+// each further one `step`.
 int fitting(float room, float first, float step, int most) {
     const float n = 1.0f + std::floor((room - first) / step + 1e-4f);
     return std::clamp(static_cast<int>(std::max(n, 1.0f)), 1, most);
@@ -169,8 +170,8 @@ LevelSelectLayout levelSelectLayout(Vec2 half, float shownHalfWidth, float wante
         l.indicator = {{0, buttonsY}, h};
         indicatorRoom = 2 * (half.x - (2 * kButtonHalfWidth + kGap) * h);
     }
-    // Dots while the row of them fits at least as large as at 100% (or at the smaller scale
-    // asked for); else the count between its arrows.
+    // Dots while the row of them fits at three quarters of their size or more (their size at the
+    // scale asked for, up to 100%); else the count between its arrows.
     const float dotsWidth = static_cast<float>(l.pages - 1) * kPageDotStep + kPageDotSize;
     const float dotScale = std::min(h, indicatorRoom / dotsWidth);
     l.dots = l.pages <= kLevelMaxDots && dotScale >= kSmallestDots * std::min(h, 1.0f) - 1e-4f;
