@@ -339,6 +339,11 @@ TEST(LevelSelectScale, SwipesFollowTheFingerAndTapsOpenALevelAtEveryScale) {
             EXPECT_EQ(g.view().page(), 1) << "three tenths of a page turns it";
             EXPECT_EQ(g.sent("LoadLevel"), 0) << "a swipe opens nothing";
             EXPECT_EQ(g.sent("PartChangePlay"), 1);
+            // A drag from just under the grid carries nothing.
+            const Vec2 under{g.camera().position.x, g.scene().find("PagedView")->position().y -
+                                                        l.swipeHalfHeight() * l.gridScale - 0.1f};
+            g.drag(under, under - Vec2{0.5f * drawnPage, 0}, 10);
+            EXPECT_EQ(g.view().page(), 1);
             // A slow short drag springs back, a quick one of the same length flicks on.
             const std::string first = std::to_string(l.perPage + 1);
             const Vec2 p = g.at(first);
@@ -375,6 +380,12 @@ TEST(LevelSelectScale, AHeldArrowTurnsOnePage) {
     // Aimed anew once the finger is up: the next tap turns one more.
     g.tapAt(g.nextArrow()->position().xy(), 60);
     EXPECT_EQ(g.view().page(), 2);
+    // Past the last page there is nothing: the view stops there and its arrow is gone.
+    g.view().GlideTo(1000);
+    g.settle(60);
+    EXPECT_EQ(g.view().page(), g.layout().pages - 1);
+    EXPECT_EQ(g.nextArrow(), nullptr);
+    EXPECT_EQ(g.markers().size(), 1u);
 }
 
 TEST(LevelSelectScale, ANewShapeOrScaleKeepsTheLevelsShownInView) {
