@@ -384,7 +384,11 @@ void Buttons::levelTap() {
     const Vec2 d = tempPos1 - tempPos2;
     if (d.x * d.x + d.y * d.y >= 1e-10f) return;
     GameObject& button = pressed->gameObject();
-    if (LevelClickAnim) scene().instantiate(*LevelClickAnim, {tempPos1.x, tempPos1.y, 0}, 0);
+    if (LevelClickAnim) {
+        GameObject& ring = scene().instantiate(*LevelClickAnim, {tempPos1.x, tempPos1.y, 0}, 0);
+        // As large as the button, which grows with the UI scale.
+        if (auto* sr = ring.get<SpriteRenderer>()) sr->size = sr->size * button.lossyScale().x;
+    }
     requestSound(world(), "LevelButtonPlay");
     auto* lb = button.get<LevelButton>();
     const int n = lb ? lb->Level : 0;

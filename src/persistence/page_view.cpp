@@ -77,11 +77,24 @@ void PageView::GlideTo(int page) {
     lightMarkers();
 }
 
+void PageView::showPage(int page) {
+    page_ = std::clamp(page, 0, std::max(pageCount - 1, 0));
+    if (CurrentPage* record = currentPageRecord(scene())) record->currentPage = page_;
+    placeContent(restX());
+    lightMarkers();
+}
+
 void PageView::update() {
     Input& in = world().input();
     const float dt = world().time().unscaledDeltaTime();
+    // The finger is followed in world units (what the eye sees move); the pages and the swipe
+    // band are in this view's own units, which the UI scale makes larger or smaller.
     const Vec2 p = world().camera().screenToWorld(in.pointerScreen);
-    const float localY = p.y - gameObject().position().y;
+    const GameObject& self = gameObject();
+    const Vec2 scale = self.lossyScale();
+    const float sx = std::abs(scale.x) > 1e-6f ? scale.x : 1.0f;
+    const float sy = std::abs(scale.y) > 1e-6f ? scale.y : 1.0f;
+    const float localY = (p.y - self.position().y) / sy;
     if (in.pointerWentDown && inputOn() && localY >= areaBottom && localY <= areaTop) {
         dragging_ = true;
         pressX_ = lastX_ = p.x;
@@ -89,16 +102,19 @@ void PageView::update() {
         velocity_ = 0;
     }
     if (dragging_ && (in.pointerIsDown || in.pointerWentUp)) {
-        if (dt > 0) velocity_ = (p.x - lastX_) / dt;
+        // The speed of a flick is the finger's while it is down: the release comes a frame
+        // after the last move and would read as a stop.
+        if (dt > 0 && in.pointerIsDown) velocity_ = (p.x - lastX_) / dt;
         lastX_ = p.x;
-        placeContent(pressContentX_ + (p.x - pressX_));
+        placeContent(pressContentX_ + (p.x - pressX_) / sx);
     }
     if (dragging_ && (in.pointerWentUp || !in.pointerIsDown)) {
         dragging_ = false;
         const float moved = p.x - pressX_;
-        // Where the pages are now decides the nearest page; the swipe may push one further.
+        // Where the pages are now decides the nearest page; the swipe may push one further. A
+        // fifth of a page is a fifth of the page as drawn; a flick is the finger's own speed.
         int target = static_cast<int>(std::lround(-contentX() / pageWidth));
-        const bool far = std::abs(moved) >= kTurnFraction * pageWidth;
+        const bool far = std::abs(moved) >= kTurnFraction * pageWidth * std::abs(sx);
         const bool flick = std::abs(velocity_) >= kFlickSpeed && std::abs(moved) >= kFlickDistance;
         if ((far || flick) && target == page_) target += moved < 0 ? 1 : -1;
         GlideTo(target);

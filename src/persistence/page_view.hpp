@@ -19,6 +19,7 @@ class PageView : public Behaviour {
     ObjectRef content;               // moves left and right; holds the pages side by side
     std::vector<ObjectRef> markers;  // one per page, lit for the page shown
     int pageCount = 1;
+    // In the view's own units: the pages grow and shrink with the view's scale.
     float pageWidth = 12;
     float areaBottom = -6, areaTop = 7;  // the band of the screen that takes swipes, local y
     // Swipes are read only while this is on: whatever switches the buttons off (the fader above
@@ -31,6 +32,9 @@ class PageView : public Behaviour {
     int quietFrames(float, int) const override;
 
     void GlideTo(int page);
+    // Stands on a page at once, without a sound: the same levels shown again after the pages
+    // were laid out anew.
+    void showPage(int page);
     int page() const { return page_; }
     bool dragging() const { return dragging_; }
 

@@ -20,8 +20,8 @@
 #include "presentation/anim_end.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/fade_in_out.hpp"
+#include "presentation/level_select_scale.hpp"
 #include "presentation/look.hpp"
-#include "presentation/page_spacing.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/band_windows.hpp"
 #include "scene/cloud_windows.hpp"
@@ -37,21 +37,8 @@ using namespace band;
 
 namespace {
 
-// Level select layout: pages of four columns and five rows side by side, at least one page
-// width apart, and further on a screen wider than a page (PageSpacing), so that only one page
-// is ever in view.
-constexpr int kColumns = 4;
-constexpr int kRows = 5;
-constexpr int kPerPage = kColumns * kRows;
-constexpr int kPages = (kLevelCount + kPerPage - 1) / kPerPage;
-constexpr float kPageWidth = 12.0f;
-constexpr float kColumnStep = 2.55f;
-constexpr float kButtonRadius = 1.05f;
-constexpr float kRowStep = 2.25f;
-constexpr float kTopRowY = 4.7f;
-constexpr float kMarkerY = -6.6f;
-constexpr float kMarkerStep = 0.95f;
-constexpr float kBottomRowY = -8.4f;
+// The level select's pages: as many as the grid the screen and the UI scale allow takes
+// (LevelSelectScale lays them out; seven pages of twenty on a phone at 100%).
 constexpr int kFaderOrder = 1000;
 
 const Color kSolved{64, 128, 72, 255};
@@ -117,15 +104,9 @@ std::vector<LevelButtonFacts> levelButtonFacts(const std::filesystem::path& data
     return out;
 }
 
-void levelButton(GameObject& pages, int level, const LevelButtonFacts& facts, float pageWidth) {
-    const int index = level - 1;
-    const int page = index / kPerPage;
-    const int col = index % kColumns;
-    const int row = (index % kPerPage) / kColumns;
-    const Vec2 at{static_cast<float>(page) * pageWidth +
-                      (static_cast<float>(col) - (kColumns - 1) * 0.5f) * kColumnStep,
-                  kTopRowY - static_cast<float>(row) * kRowStep};
-    GameObject& b = node(pages, std::to_string(level), at);
+// A level's button, placed on its page by LevelSelectScale.
+void levelButton(GameObject& pages, int level, const LevelButtonFacts& facts) {
+    GameObject& b = node(pages, std::to_string(level));
     b.setLayer(board::kControlsLayer);
     b.setTag(kTagLevelButton);
     auto& area = b.add<TriggerArea>();
@@ -187,43 +168,51 @@ TemplateRef levelsMenuTemplate(std::shared_ptr<UnlockCounts> unlockCache,
         "LevelsMenu", [unlockCache, gate](GameObject& o) {
             const std::vector<LevelButtonFacts>& facts = unlockCache->get();
             o.setTag(kTagLevelsMenu);
-            text(o, "title", {0, 8.5f}, 0.8f, "LEVELS", kTitle);
-            text(o, "caption", {-0.2f, 7.35f}, 0.34f, "TOTAL SCORE", kDim, kTextOrder,
-                 TextLabel::Align::Right);
-            GameObject& score = text(o, "Score", {0.1f, 7.35f}, 0.5f, "0", kAccent, kTextOrder,
-                                     TextLabel::Align::Left);
+            // Every part is placed, and scaled, by LevelSelectScale.
+            GameObject& title = text(o, "title", {}, 0.8f, "LEVELS", kTitle);
+            GameObject& caption = text(o, "caption", {}, 0.34f, "TOTAL SCORE", kDim, kTextOrder,
+                                       TextLabel::Align::Right);
+            GameObject& score =
+                text(o, "Score", {}, 0.5f, "0", kAccent, kTextOrder, TextLabel::Align::Left);
             GameObject& view = node(o, "PagedView");
             view.setTag(kTagPageView);
             GameObject& pages = node(view, "Pages");
-            // Pages a screen apart, kept so while the window changes shape.
-            auto& spacing = view.add<PageSpacing>();
-            spacing.view = view.ref();
-            spacing.perPage = kPerPage;
-            spacing.minWidth = kPageWidth;
-            spacing.pageHalf = (kColumns - 1) * 0.5f * kColumnStep + kButtonRadius;
-            const Camera& cam = o.scene().world().camera();
-            const float pageWidth =
-                spacing.widthFor(cam.screenWidth, cam.screenHeight, cam.halfHeight);
             for (int n = 1; n <= kLevelCount; ++n)
-                levelButton(pages, n, facts[static_cast<std::size_t>(n - 1)], pageWidth);
+                levelButton(pages, n, facts[static_cast<std::size_t>(n - 1)]);
             auto& pv = view.add<PageView>();
             pv.content = pages.ref();
-            pv.pageCount = kPages;
-            pv.pageWidth = pageWidth;
-            pv.areaBottom = kTopRowY - (kRows - 1) * kRowStep - 1.2f;
-            pv.areaTop = kTopRowY + 1.2f;
             pv.gate = gate;
-            for (int p = 0; p < kPages; ++p) {
-                const float x = (static_cast<float>(p) - (kPages - 1) * 0.5f) * kMarkerStep;
-                GameObject& m = control(o, "page", {x, kMarkerY}, {0.75f, 0.75f}, "circle");
-                m.add<PartSelector>().page = p;
+            auto& layout = o.add<LevelSelectScale>();
+            layout.levels = kLevelCount;
+            layout.view = view.ref();
+            layout.title = title.ref();
+            layout.caption = caption.ref();
+            layout.score = score.ref();
+            // The page dots come first: a marker found by its name is the first page's.
+            auto pageMarker = [&](Vec2 size) -> GameObject& {
+                GameObject& m = control(o, "page", {}, size, "circle");
+                m.add<PartSelector>();
+                return m;
+            };
+            for (int p = 0; p < kLevelMaxDots; ++p) {
+                GameObject& m = pageMarker({kPageDotSize, kPageDotSize});
+                m.get<PartSelector>()->page = p;
                 GameObject& lit = node(m, "lit");
                 sprite(lit, "circle", kAccent, {0.42f, 0.42f}, kLitOrder);
                 lit.setActive(false);
-                pv.markers.push_back(m.ref());
+                layout.dots.push_back(m.ref());
             }
-            labelled(o, "ExitToMainMenu", {-2.9f, kBottomRowY}, {3.6f, 1.1f}, "MAIN MENU");
-            GameObject& cloud = cloudDownloadButton(o, {2.9f, kBottomRowY}, {3.6f, 1.1f});
+            GameObject& previous = pageMarker({kPageDotSize, kPageDotSize});
+            icon(previous, "triangle", kAccent, {0.34f, 0.34f}, {-0.03f, 0}, 90);
+            GameObject& next = pageMarker({kPageDotSize, kPageDotSize});
+            icon(next, "triangle", kAccent, {0.34f, 0.34f}, {0.03f, 0}, -90);
+            layout.previous = previous.ref();
+            layout.next = next.ref();
+            layout.count = text(o, "pageCount", {}, 0.42f, "", palette::kText).ref();
+            GameObject& exit = labelled(o, "ExitToMainMenu", {}, {3.6f, 1.1f}, "MAIN MENU");
+            GameObject& cloud = cloudDownloadButton(o, {}, {3.6f, 1.1f});
+            layout.mainMenu = exit.ref();
+            layout.cloud = cloud.ref();
             auto& menu = o.add<LevelsMenu>();
             menu.Score = score.ref();
             menu.CloudDownload = cloud.ref();
