@@ -200,6 +200,8 @@ namespace {
 constexpr float kRowGap = 0.15f;
 constexpr float kPartGap = 0.3f;
 constexpr float kBoardGap = 0.2f;
+// How far the board's view zooms out for the controls to grow (see stackBand).
+constexpr float kBoardGivesWay = 0.75f;
 // The scales tried, from the wanted one down.
 constexpr float kScaleStep = 0.01f;
 
@@ -288,39 +290,41 @@ BandStack stackBand(const std::vector<BandGroup>& parts, Area free, Vec2 centre,
         panel->block = unite(panel->block, p.stack.extent);
         panel->rows[p.stack.row].push_back(&p);
     }
-    // Lines outward from the board: above it 1, 2, ..., below it -1, -2, ...
-    std::vector<PanelStack*> panels;
-    for (auto& [n, line] : lines)
-        for (PanelStack& panel : line.panels) panels.push_back(&panel);
+    // Lines outward from the board: above it 1, 2, ..., below it -1, -2, ... The panels of a
+    // line break together, so that the play and the module panel look alike.
     float partCount = 0;
-    for (const PanelStack* panel : panels) partCount += static_cast<float>(panel->parts.size());
-    auto arrange = [&](unsigned brokenPanels, float g, float& above, float& below) {
+    for (const auto& [n, line] : lines)
+        for (const PanelStack& panel : line.panels)
+            partCount += static_cast<float>(panel.parts.size());
+    auto arrange = [&](unsigned brokenLines, float g, float& above, float& below) {
         above = below = kBoardGap;
         float sum = 0;
-        for (std::size_t i = 0; i < panels.size(); ++i) panels[i]->broken = brokenPanels >> i & 1u;
+        unsigned bit = 1;
         for (auto& [n, line] : lines) {
             line.height = 0;
             for (PanelStack& panel : line.panels) {
+                panel.broken = (brokenLines & bit) != 0;
                 panel.arrange(g, viewWidth);
                 line.height = std::max(line.height, panel.height);
                 sum += panel.scaleSum;
             }
             (n > 0 ? above : below) += line.height + kRowGap * g;
+            bit <<= 1;
         }
         return sum / partCount;
     };
-    // Which panels break, and how far the controls grow: of every choice, the largest scale that
+    // Which lines break, and how far the controls grow: of every choice, the largest scale that
     // keeps the board's share, and of those choices the one whose parts grow most on average (a
-    // panel kept whole grows only as far as the view's width lets it).
+    // line kept whole grows only as far as the view's width lets it).
     const float freeHeight = areaHeight(free);
-    // The board gives way less than the controls are asked to grow: at 200% it keeps 71% of its
-    // size on screen.
-    const float maxZoom = std::sqrt(wanted);
+    // The board gives way less than the controls are asked to grow: it keeps at least
+    // wanted^-kBoardGivesWay of its size on screen, 59% at 200%, 74% at 150%.
+    const float maxZoom = std::pow(wanted, kBoardGivesWay);
     struct Choice {
         unsigned broken = 0;
         float g = 0, zoom = 1, mean = 0;
     } best;
-    const unsigned choices = 1u << std::min<std::size_t>(panels.size(), 8);
+    const unsigned choices = 1u << std::min<std::size_t>(lines.size(), 8);
     for (unsigned broken = 0; broken < choices; ++broken)
         for (float g = wanted; g > 1.0f + 1e-4f; g -= kScaleStep) {
             float above = 0, below = 0;

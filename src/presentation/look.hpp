@@ -131,7 +131,7 @@ BandPlacement placeBandGroup(const BandGroup& group, float wanted, const Camera&
 
 // The band laid out as a stack (see StackSlot) for a screen of this size, or off when the view
 // has room beside the board, the wanted scale is 100% or less, or no stack lets the controls
-// grow while the board keeps at least 1/sqrt(wanted) of its size on screen.
+// grow while the board keeps at least wanted^-0.75 of its size on screen (59% at 200%).
 struct BandStack {
     bool on = false;
     float scale = 1;  // the largest controls' size on screen against 100%
