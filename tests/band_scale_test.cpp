@@ -68,6 +68,12 @@ struct Band : BandGame {
     }
 };
 
+bool overlap(const Box& a, const Box& b) {
+    constexpr float kTouch = 1e-3f;
+    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
+           b.lo.y < a.hi.y - kTouch;
+}
+
 // The highest a board may reach under a plate from x lo to hi: under the MENU button and the
 // budget the columns end lower.
 float topOver(float lo, float hi) {
@@ -293,6 +299,37 @@ TEST(BandScale, TheFittedViewComesBackAtOneHundredPercentAndInTheWindows) {
     }
 }
 
+// The results panel stays in the view wherever the stack has moved the view, and so does MENU
+// beside it, clear of the panel.
+TEST(BandScale, TheResultsPanelAndMenuStayInTheMovedView) {
+    for (Screen screen : {kPortrait, kLandscape})
+        for (int scale : {100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            g.scene().send(*g.scene().findWithTag(board::kTagPlayMenu), "ActivateLevelUnitsAnim");
+            g.settle(5);
+            GameObject* results = g.scene().find("LevelUnitsAnim");
+            ASSERT_TRUE(results && results->activeInHierarchy());
+            std::vector<Box> plates;
+            collect(*results, plates);
+            ASSERT_FALSE(plates.empty());
+            const Camera& cam = g.s->world().camera();
+            const float halfW = cam.halfHeight * static_cast<float>(screen.w) /
+                                static_cast<float>(screen.h);
+            std::vector<Box> menu;
+            collect(*g.scene().find("MenuButton"), menu);
+            ASSERT_FALSE(menu.empty());
+            for (const Box& b : plates) {
+                SCOPED_TRACE(b.name);
+                EXPECT_GE(b.lo.x, cam.position.x - halfW - 1e-3f);
+                EXPECT_LE(b.hi.x, cam.position.x + halfW + 1e-3f);
+                EXPECT_GE(b.lo.y, cam.position.y - cam.halfHeight - 1e-3f);
+                EXPECT_LE(b.hi.y, cam.position.y + cam.halfHeight + 1e-3f);
+                EXPECT_FALSE(overlap(menu.front(), b));
+            }
+        }
+}
+
 // Leaving the game band from a view the stack has moved off the band's centre still takes the
 // level down, as leaving from the fitted view does.
 TEST(BandScale, LeavingAMovedViewRemovesTheLevel) {
@@ -305,12 +342,6 @@ TEST(BandScale, LeavingAMovedViewRemovesTheLevel) {
     EXPECT_EQ(g.s->world().camera().position.y, kLevelSelectY);
     EXPECT_FLOAT_EQ(zoomOf(g), 1.0f);
     EXPECT_EQ(g.scene().findWithTag(board::kTagLevel), nullptr);
-}
-
-bool overlap(const Box& a, const Box& b) {
-    constexpr float kTouch = 1e-3f;
-    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
-           b.lo.y < a.hi.y - kTouch;
 }
 
 // MENU is in reach whichever panel is up: it covers no other control, with the play panel or

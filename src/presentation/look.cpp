@@ -75,17 +75,10 @@ float fittedUiScale(float wanted, Vec2 centre, Vec2 viewCentre, Vec2 halfExtent,
     return std::max(fit, 0.1f);
 }
 
-// How far from its band's centre the camera may look and still be in that band: the bands
-// stand 30 units apart, and the game band's stack moves the view by a few units at most.
-constexpr float kBandReach = 12.0f;
-
 void UiScaled::apply() {
     GameObject& o = gameObject();
     const float wanted = static_cast<float>(uiScale(world())) / 100.0f;
     const Camera& camera = world().camera();
-    // Where the game band's stack has moved the view, the part keeps inside the view as shown.
-    Vec2 viewCentre = this->viewCentre;
-    if (std::fabs(camera.position.y - viewCentre.y) < kBandReach) viewCentre = camera.position.xy();
     if (mayMove && !centredOnView) {
         if (!homeKnown_) home_ = o.position(), homeKnown_ = true;
         // As large as the view holds anywhere in it, then moved in as far as that takes.
@@ -419,6 +412,10 @@ const BandStack& bandStack(World& world) {
     }
     return st.stack;
 }
+
+// How far from its band's centre the camera may look and still be in that band: the bands
+// stand 30 units apart, and the game band's stack moves the view by a few units at most.
+constexpr float kBandReach = 12.0f;
 
 void fitBandView(World& world) {
     BandStackState& st = world.state<BandStackState>();
