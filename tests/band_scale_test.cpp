@@ -314,8 +314,8 @@ TEST(BandScale, TheResultsPanelAndMenuStayInTheMovedView) {
             collect(*results, plates);
             ASSERT_FALSE(plates.empty());
             const Camera& cam = g.s->world().camera();
-            const float halfW = cam.halfHeight * static_cast<float>(screen.w) /
-                                static_cast<float>(screen.h);
+            const float halfW =
+                cam.halfHeight * static_cast<float>(screen.w) / static_cast<float>(screen.h);
             std::vector<Box> menu;
             collect(*g.scene().find("MenuButton"), menu);
             ASSERT_FALSE(menu.empty());
