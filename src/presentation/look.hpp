@@ -96,13 +96,14 @@ struct BandPlacement {
 
 // Where a group stands when the view has no room beside the board (an upright screen) and the
 // controls grow past 100%: the groups stack in lines above and below the board's free area and
-// the board's view zooms out to hold them. A line keeps its parts side by side as at 100% while
-// that fits the view's width; wider, each panel of it breaks into rows, one or a few parts a row.
+// the board's view zooms out to hold them. A line either keeps its parts side by side as at 100%
+// (as large as the view's width lets them) or breaks into rows; which lines break is chosen so
+// that the parts grow most on average while the board keeps its share of the screen.
 struct StackSlot {
     int part = 0;   // 0: not stacked; the groups of one part move together
     int line = 0;   // 1, 2, ... above the free area, -1, -2, ... below it, counted outward
     int panel = 0;  // the panels that take turns in one line (play 1, module 2) share its room
-    int row = 0;    // its row once its panel's line breaks, counted outward from the board
+    int row = 0;    // its row once its line breaks, counted outward from the board
     int align = 0;  // in its row: -1 against the view's left edge, 1 against its right, 0 centred
     Area extent{};  // the part's own extent at 100%
 };
@@ -134,10 +135,10 @@ BandPlacement placeBandGroup(const BandGroup& group, float wanted, const Camera&
 // grow while the board keeps at least wanted^-0.75 of its size on screen (59% at 200%).
 struct BandStack {
     bool on = false;
-    float scale = 1;  // the largest controls' size on screen against 100%
-    float zoom = 1;   // the view's half-height over the one fitted to the band
-    Vec2 centre{};    // where the camera looks
-    float viewBottom = 0;
+    float scale = 1;       // the parts' mean size on screen against 100%
+    float zoom = 1;        // the view's half-height over the one fitted to the band
+    Vec2 centre{};         // where the camera looks
+    float viewBottom = 0;  // the view's lower edge, which the panels slide out past
     std::vector<std::pair<int, BandPlacement>> parts;  // by StackSlot::part, in world units
     const BandPlacement* placement(int part) const;
 };
