@@ -15,6 +15,8 @@
 #include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
 #include "tools/game_band.hpp"
+#include "tools/replay.hpp"
+#include "tutorials/tutorial.hpp"
 
 namespace hm {
 namespace {
@@ -66,6 +68,12 @@ struct Band : BandGame {
     }
 };
 
+bool overlap(const Box& a, const Box& b) {
+    constexpr float kTouch = 1e-3f;
+    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
+           b.lo.y < a.hi.y - kTouch;
+}
+
 // The highest a board may reach under a plate from x lo to hi: under the MENU button and the
 // budget the columns end lower.
 float topOver(float lo, float hi) {
@@ -85,8 +93,8 @@ std::string where(Screen s, int scale) {
 // The play panel and, with a module selected, the module panel: each plate inside the view and
 // clear of the cells a board may cover (what the level checker allows at 100%).
 TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
-    for (Screen screen : {kPortrait, kLandscape})
-        for (int scale : {75, 100, 200}) {
+    for (Screen screen : {kPortrait, kLandscape, Screen{720, 1280}, Screen{1080, 1080}})
+        for (int scale : {75, 100, 150, 200}) {
             SCOPED_TRACE(where(screen, scale));
             Band g(screen, scale);
             for (bool editing : {false, true}) {
@@ -130,8 +138,7 @@ TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
 
 // Landscape has room beside the board: the palette, the MENU button, the budget and the meters
 // grow there to the full scale or near it, and the run and module panels, the palette gone from
-// above them, grow up to the board's free area. Portrait never shrinks a control below 100% at a
-// larger scale, and 75% shrinks every group by a quarter.
+// above them, grow up to the board's free area. 75% shrinks every group by a quarter.
 TEST(BandScale, ControlsGrowWhereTheViewHasRoom) {
     const struct {
         Screen screen;
@@ -147,8 +154,6 @@ TEST(BandScale, ControlsGrowWhereTheViewHasRoom) {
         {kLandscape, 200, "Play1_icon", 1.6f, 2.0f},
         {kLandscape, 200, "OK_icon", 1.6f, 2.0f},
         {kLandscape, 150, "PushPull_icon", 1.5f, 1.5f},
-        {kPortrait, 200, "PushPull_icon", 1.0f, 2.0f},
-        {kPortrait, 200, "Play1_icon", 1.0f, 2.0f},
         {kPortrait, 75, "Play1_icon", 0.75f, 0.75f},
         {kLandscape, 75, "Options", 0.75f, 0.75f},
         {kLandscape, 100, "PushPull_icon", 1.0f, 1.0f},
@@ -189,23 +194,223 @@ TEST(BandScale, TheStoredScaleAppliesAtStartAndOneHundredPercentKeepsTheHomeLayo
 }
 
 // Taps reach the grown controls over their whole grown face: a tap beyond the 100% face of the
-// play button still starts the run, and a module dragged from the grown palette lands.
+// play button still starts the run, and a module dragged from the grown palette lands, beside
+// the board and in the zoomed-out view of an upright screen alike.
 TEST(BandScale, TapsLandOnTheGrownControls) {
-    Band g(kLandscape, 200);
-    const float grown = g.scaleOf("Play1_icon");
-    ASSERT_GT(grown, 1.05f);
-    g.place("PushPull_icon", at(2, 8));
-    EXPECT_EQ(g.moduleCount(), 1u);
-    g.press("OK_icon");
-    ASSERT_FALSE(g.unitMenuActive());
-    g.settle(60);
-    // Past the edge of the face at 100% (radius 0.725), inside the grown one.
-    const float reach = 0.725f * (1.0f + grown) * 0.5f;
-    g.tap(g.where("Play1_icon") + Vec2{reach, 0});
-    auto& logic = *g.scene().findWithTag(board::kTagMainCamera)->get<Logic>();
-    GameObject* lit = g.scene().get(logic.playActive);
-    ASSERT_TRUE(lit);
-    EXPECT_TRUE(lit->activeInHierarchy());
+    for (Screen screen : {kLandscape, kPortrait}) {
+        SCOPED_TRACE(where(screen, 200));
+        Band g(screen, 200);
+        const float grown = g.scaleOf("Play1_icon");
+        ASSERT_GT(grown, 1.05f);
+        g.place("PushPull_icon", at(2, 8));
+        EXPECT_EQ(g.moduleCount(), 1u);
+        g.press("OK_icon");
+        ASSERT_FALSE(g.unitMenuActive());
+        g.settle(60);
+        // Past the edge of the face at 100% (radius 0.725), inside the grown one.
+        const float reach = 0.725f * (1.0f + grown) * 0.5f;
+        g.tap(g.where("Play1_icon") + Vec2{reach, 0});
+        auto& logic = *g.scene().findWithTag(board::kTagMainCamera)->get<Logic>();
+        GameObject* lit = g.scene().get(logic.playActive);
+        ASSERT_TRUE(lit);
+        EXPECT_TRUE(lit->activeInHierarchy());
+    }
+}
+
+// The camera's zoom against the view fitted to the band, and a control's size on screen
+// against 100%.
+float zoomOf(const Band& g) {
+    const Camera& cam = g.s->world().camera();
+    return cam.halfHeight / fitHalfHeight(cam.screenWidth, cam.screenHeight);
+}
+float onScreen(const Band& g, const std::string& name) {
+    return g.scaleOf(name) / zoomOf(g);
+}
+
+// An upright screen has no room beside the board: above 100% the band's view zooms out, the
+// board keeping at least scale^-0.75 of its size, and the run and module controls, broken into
+// rows, grow on screen for real. A screen with room beside the board keeps its fitted view.
+TEST(BandScale, UprightScreensZoomTheBoardOutSoTheControlsGrow) {
+    const struct {
+        Screen screen;
+        int scale;
+        float zoomAtLeast, zoomAtMost, controlsAtLeast;
+    } cases[] = {
+        {kPortrait, 200, 1.2f, std::pow(2.0f, 0.75f), 1.5f},
+        {kPortrait, 150, 1.05f, std::pow(1.5f, 0.75f), 1.2f},
+        {kPortrait, 125, 1.0f, std::pow(1.25f, 0.75f), 1.03f},
+        {{720, 1280}, 200, 1.2f, std::pow(2.0f, 0.75f), 1.5f},
+        {{1080, 1080}, 200, 1.0f, std::pow(2.0f, 0.75f), 1.5f},
+        {kLandscape, 200, 1.0f, 1.0f, 1.6f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(where(c.screen, c.scale));
+        Band g(c.screen, c.scale);
+        EXPECT_GE(zoomOf(g), c.zoomAtLeast - 1e-4f);
+        EXPECT_LE(zoomOf(g), c.zoomAtMost + 1e-4f);
+        EXPECT_GE(onScreen(g, "Play1_icon"), c.controlsAtLeast);
+        EXPECT_GE(onScreen(g, "DeleteAll"), c.controlsAtLeast);
+        // Nothing shrinks below its size at 100%.
+        for (const char* name : {"PushPull_icon", "Options", "LevelUnits", "Bar1", "OpenA"})
+            EXPECT_GE(onScreen(g, name), 1.0f - 1e-4f) << name;
+        g.place("PushPull_icon", at(2, 8));
+        ASSERT_TRUE(g.unitMenuActive());
+        for (const char* name :
+             {"RotateLeft_icon", "PhaseModeP1P2", "Trash_icon", "OK_icon", "OrderUp_icon"})
+            EXPECT_GE(onScreen(g, name), c.controlsAtLeast) << name;
+    }
+}
+
+// At 100% and below the band's view is the fitted one, and a scale set back to 100% from a
+// zoomed-out stack brings the camera and every control back where a fresh band has them; the
+// windows band is never zoomed.
+TEST(BandScale, TheFittedViewComesBackAtOneHundredPercentAndInTheWindows) {
+    for (Screen screen : {kPortrait, kLandscape})
+        for (int scale : {75, 100}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            EXPECT_FLOAT_EQ(zoomOf(g), 1.0f);
+            EXPECT_FLOAT_EQ(g.s->world().camera().position.y, kGameY);
+        }
+    Band fresh(kPortrait, 100);
+    Band g(kPortrait, 200);
+    ASSERT_GT(zoomOf(g), 1.05f);
+    // The options window stands in the windows band, at the fitted size.
+    g.press("Options");
+    ASSERT_EQ(g.s->world().camera().position.y, kWindowsY);
+    EXPECT_FLOAT_EQ(zoomOf(g), 1.0f);
+    // Back in the game band the first frame already reads and draws the stack's view.
+    GameObject& cam = *g.scene().findWithTag(board::kTagMainCamera);
+    g.scene().send(cam, "CloseTip");
+    EXPECT_GT(zoomOf(g), 1.05f);
+    EXPECT_FLOAT_EQ(g.s->world().camera().position.y, bandStack(g.s->world()).centre.y);
+    EXPECT_NE(bandStack(g.s->world()).centre.y, kGameY);
+    g.settle(5);
+    setUiScale(g.s->world(), 100);
+    g.settle(5);
+    EXPECT_FLOAT_EQ(zoomOf(g), 1.0f);
+    EXPECT_FLOAT_EQ(g.s->world().camera().position.y, kGameY);
+    for (const char* name :
+         {"PushPull_icon", "Options", "Play1_icon", "DeleteAll", "LevelUnits", "LevelMaxScore"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FLOAT_EQ(g.scaleOf(name), fresh.scaleOf(name));
+        EXPECT_NEAR(g.where(name).x, fresh.where(name).x, 1e-4f);
+        EXPECT_NEAR(g.where(name).y, fresh.where(name).y, 1e-4f);
+    }
+}
+
+// The results panel stays in the view wherever the stack has moved the view, and so does MENU
+// beside it, clear of the panel.
+TEST(BandScale, TheResultsPanelAndMenuStayInTheMovedView) {
+    for (Screen screen : {kPortrait, kLandscape})
+        for (int scale : {100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            g.scene().send(*g.scene().findWithTag(board::kTagPlayMenu), "ActivateLevelUnitsAnim");
+            g.settle(5);
+            GameObject* results = g.scene().find("LevelUnitsAnim");
+            ASSERT_TRUE(results && results->activeInHierarchy());
+            std::vector<Box> plates;
+            collect(*results, plates);
+            ASSERT_FALSE(plates.empty());
+            const Camera& cam = g.s->world().camera();
+            const float halfW =
+                cam.halfHeight * static_cast<float>(screen.w) / static_cast<float>(screen.h);
+            std::vector<Box> menu;
+            collect(*g.scene().find("MenuButton"), menu);
+            ASSERT_FALSE(menu.empty());
+            for (const Box& b : plates) {
+                SCOPED_TRACE(b.name);
+                EXPECT_GE(b.lo.x, cam.position.x - halfW - 1e-3f);
+                EXPECT_LE(b.hi.x, cam.position.x + halfW + 1e-3f);
+                EXPECT_GE(b.lo.y, cam.position.y - cam.halfHeight - 1e-3f);
+                EXPECT_LE(b.hi.y, cam.position.y + cam.halfHeight + 1e-3f);
+                EXPECT_FALSE(overlap(menu.front(), b));
+            }
+        }
+}
+
+// Leaving the game band from a view the stack has moved off the band's centre still takes the
+// level down, as leaving from the fitted view does.
+TEST(BandScale, LeavingAMovedViewRemovesTheLevel) {
+    Band g(kPortrait, 200);
+    ASSERT_NE(g.s->world().camera().position.y, kGameY);
+    ASSERT_TRUE(g.scene().findWithTag(board::kTagLevel));
+    g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "MoveToPos",
+                   std::string("LevelSelect"));
+    g.settle(150);
+    EXPECT_EQ(g.s->world().camera().position.y, kLevelSelectY);
+    EXPECT_FLOAT_EQ(zoomOf(g), 1.0f);
+    EXPECT_EQ(g.scene().findWithTag(board::kTagLevel), nullptr);
+}
+
+// MENU is in reach whichever panel is up: it covers no other control, with the play panel or
+// the module panel in, and opens the options window while a module is selected. Leaving the level
+// from there takes the module panel away with the level.
+TEST(BandScale, MenuStaysInReachWhileAModuleIsSelected) {
+    for (Screen screen : {kPortrait, kLandscape})
+        for (int scale : {75, 100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            for (bool editing : {false, true}) {
+                SCOPED_TRACE(editing ? "module panel" : "play panel");
+                if (editing) {
+                    g.place("PushPull_icon", at(2, 8));
+                    ASSERT_TRUE(g.unitMenuActive());
+                }
+                std::vector<Box> menu;
+                collect(*g.scene().find("MenuButton"), menu);
+                ASSERT_FALSE(menu.empty());
+                const Box& plate = menu.front();
+                ASSERT_EQ(plate.name, "Options");
+                EXPECT_TRUE(g.buttons().takesPress("Options"));
+                for (const Box& b : g.plates(editing))
+                    EXPECT_FALSE(overlap(plate, b)) << "MENU covers " << b.name;
+            }
+            g.press("Options");
+            EXPECT_EQ(g.s->world().camera().position.y, kWindowsY);
+            GameObject* window = g.scene().findWithTag(kTagOptions);
+            ASSERT_TRUE(window);
+            g.press("Exit");
+            g.settle(120);
+            EXPECT_EQ(g.scene().findWithTag(board::kTagLevel), nullptr);
+            g.s->openLevel(bandBoard(), "");
+            g.settle(60);
+            EXPECT_FALSE(g.unitMenuActive());
+            EXPECT_EQ(g.playMenuParam(), 2);
+        }
+}
+
+// A tutorial can be skipped while the module it asked for is selected: MENU opens the options
+// window over the module panel and "SKIP TUTORIAL" ends the lesson, on every screen and scale.
+TEST(BandScale, TheTutorialCanBeSkippedWhileAModuleIsSelected) {
+    const ParsedReplay parsed = parseReplayScript(
+        "wait 0.5\ndrag @PushPull_icon @placePP1\nwait 0.5\ntap @Options\nwait 0.5\n"
+        "tap @SkipTutorial\nwait 0.5\n");
+    ASSERT_FALSE(parsed.error) << parsed.error->text();
+    for (Screen screen : {kPortrait, kLandscape})
+        for (int scale : {75, 100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            MemorySettingsStore store;
+            store.setInt(kUiScaleKey, scale);
+            GameSession s{{}, &store};
+            fitCamera(s.world().camera(), screen.w, screen.h);
+            s.step();
+            ASSERT_TRUE(s.openLevel(2));
+            s.step();
+            GameObject* t = s.scene().findWithTag(kTagTutorial);
+            ASSERT_NE(t, nullptr);
+            s.scene().send(*t, "StartTutorial");
+            HeadlessReplayInput input(s.headless(), s.world());
+            const ReplayResult result = runReplay(s, input, parsed.script);
+            ASSERT_FALSE(result.error) << result.error->text();
+            EXPECT_TRUE(t->get<Tutorial>()->ended());
+            EXPECT_EQ(s.world().camera().position.y,
+                      bandStack(s.world()).on ? bandStack(s.world()).centre.y : kGameY);
+            GameObject* panel = s.scene().findWithTag(board::kTagUnitMenu);
+            ASSERT_TRUE(panel);
+            EXPECT_TRUE(panel->get<Animator>()->getBool("UnitMenuActive"));
+        }
 }
 
 // The main menu grows with the scale as far as the view holds it, every control in the view.

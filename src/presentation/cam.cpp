@@ -1,6 +1,7 @@
 #include "presentation/cam.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/board_names.hpp"
 #include "board/looks.hpp"
@@ -9,6 +10,7 @@
 #include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
 #include "platform/world.hpp"
+#include "presentation/look.hpp"
 
 namespace hm {
 
@@ -31,6 +33,8 @@ const MessageTable* Cam::messages() const {
 
 void Cam::moveCamera(float y) {
     world().camera().position = {6.0f, y, -10.0f};
+    // In the game band a grown band's stack may look a little higher or lower, zoomed out.
+    fitBandView(world());
 }
 
 void Cam::ShowTip(const std::string& name) {
@@ -109,7 +113,9 @@ void Cam::MoveToPos(const std::string& view) {
 void Cam::go2() {
     const float y = world().camera().position.y;
     GameObject* cam = scene().findWithTag(board::kTagMainCamera);
-    if (y == kGameY && posY != kMainMenuY && cam) scene().send(*cam, "FullResetLevel");
+    // The game band's view may stand off its centre (see fitBandView), never by half a band.
+    const bool inGame = std::fabs(y - kGameY) < 12.0f;
+    if (inGame && posY != kMainMenuY && cam) scene().send(*cam, "FullResetLevel");
     if (y == kWindowsY && posY != kMainMenuY) {
         if (scene().findWithTag(board::kTagLevel) && cam) scene().send(*cam, "FullResetLevel");
         if (GameObject* options = scene().findWithTag(kTagOptions)) {

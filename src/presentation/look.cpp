@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/camera.hpp"
 #include "platform/game_object.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
+#include "presentation/screen_fit.hpp"
 
 namespace hm {
 
@@ -154,19 +156,282 @@ void BandScaled::apply() {
         homeScale_ = o.localScale().xy();
         homeKnown_ = true;
     }
+    const BandStack& stack = bandStack(world());
+    const BandPlacement* stacked =
+        stack.on && group.stack.part != 0 ? stack.placement(group.stack.part) : nullptr;
     const BandPlacement p =
-        placeBandGroup(group, static_cast<float>(uiScale(world())) / 100.0f, world().camera());
+        stacked ? *stacked
+                : placeBandGroup(group, static_cast<float>(uiScale(world())) / 100.0f,
+                                 world().camera());
     Vec2 at = p.offset + home_.xy() * p.scale;
-    if (slideOut != 0 && o.parent()) {
-        // Slid out, the grown group ends where it would end at 100%: wholly out of view.
-        const float out = std::clamp(o.parent()->localPosition().y / slideOut, 0.0f, 1.0f);
-        const float grownTop = p.offset.y + group.extent.max.y * p.scale;
-        at.y += out * (group.extent.max.y - grownTop);
+    if (const GameObject* slider = o.parent(); slideOut != 0 && slider) {
+        // Slid out, the grown group ends where it would end at 100% (wholly out of view), or
+        // under the stack's view when that reaches lower.
+        const float out = std::clamp(slider->localPosition().y / slideOut, 0.0f, 1.0f);
+        const Area& extent = stacked ? group.stack.extent : group.extent;
+        const float grownTop = p.offset.y + extent.max.y * p.scale;
+        float endTop = extent.max.y + slideOut;
+        if (stacked) endTop = std::min(endTop, stack.viewBottom - 0.01f);
+        at.y += out * (endTop - slideOut - grownTop);
     }
     const Vec3 pos{at.x, at.y, home_.z};
     if (o.localPosition() != pos) o.setLocalPosition(pos);
     const Vec3 scale{homeScale_.x * p.scale, homeScale_.y * p.scale, 1};
     if (o.localScale() != scale) o.setLocalScale(scale);
+}
+
+const BandPlacement* BandStack::placement(int part) const {
+    for (const auto& [id, p] : parts)
+        if (id == part) return &p;
+    return nullptr;
+}
+
+namespace {
+
+// Spaces of the stack on screen at 100%, grown with the controls: between rows and lines,
+// between parts side by side, and between the board's free area and its nearest line.
+constexpr float kRowGap = 0.15f;
+constexpr float kPartGap = 0.3f;
+constexpr float kBoardGap = 0.2f;
+// How far the board's view zooms out for the controls to grow (see stackBand).
+constexpr float kBoardGivesWay = 0.75f;
+// The scales tried, from the wanted one down.
+constexpr float kScaleStep = 0.01f;
+
+float areaWidth(const Area& a) {
+    return a.max.x - a.min.x;
+}
+float areaHeight(const Area& a) {
+    return a.max.y - a.min.y;
+}
+Area unite(const Area& a, const Area& b) {
+    return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+            {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+}
+
+// One panel's parts in one line, and how they stand at a scale: side by side as at 100% (one
+// block, as large as the view's width lets it) or broken into rows.
+struct PanelStack {
+    std::vector<const BandGroup*> parts;
+    Area block{};
+    bool broken = false;
+    float wholeScale = 1;
+    std::map<int, std::vector<const BandGroup*>> rows;
+    std::map<int, float> rowScale;
+    float height = 0;    // on screen, at 100% of the view
+    float scaleSum = 0;  // of its parts' scales
+
+    void arrange(float g, float viewWidth) {
+        if (!broken) {
+            wholeScale = std::min(g, viewWidth / areaWidth(block));
+            height = areaHeight(block) * wholeScale;
+            scaleSum = wholeScale * static_cast<float>(parts.size());
+            return;
+        }
+        height = scaleSum = 0;
+        for (auto& [row, inRow] : rows) {
+            float w = kPartGap * static_cast<float>(inRow.size() - 1), h = 0;
+            for (const BandGroup* p : inRow) w += areaWidth(p->stack.extent);
+            for (const BandGroup* p : inRow) h = std::max(h, areaHeight(p->stack.extent));
+            const float s = std::min(g, viewWidth / w);
+            rowScale[row] = s;
+            height += h * s;
+            scaleSum += s * static_cast<float>(inRow.size());
+        }
+        height += kRowGap * g * static_cast<float>(rows.size() - 1);
+    }
+};
+
+struct LineStack {
+    int line = 0;
+    std::vector<PanelStack> panels;
+    float height = 0;
+};
+
+}  // namespace
+
+BandStack stackBand(const std::vector<BandGroup>& parts, Area free, Vec2 centre, float wanted,
+                    int screenWidth, int screenHeight) {
+    BandStack off;
+    off.centre = centre;
+    if (wanted <= 1.0f || screenWidth <= 0 || screenHeight <= 0 || parts.empty()) return off;
+    constexpr float kMargin = 0.97f;
+    const float base = fitHalfHeight(screenWidth, screenHeight);
+    const float viewWidth =
+        2 * base * kMargin * static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    const float viewHeight = 2 * base * kMargin;
+    // A view with room beside the board grows the controls there instead.
+    float besideWidth = 0;
+    for (const BandGroup& p : parts) besideWidth = std::max(besideWidth, p.besideWidth);
+    constexpr float kSideGap = 0.25f;
+    if (free.min.x - kSideGap - (centre.x - viewWidth * 0.5f) >= besideWidth) return off;
+
+    std::map<int, LineStack> lines;
+    for (const BandGroup& p : parts) {
+        if (p.stack.part == 0) continue;
+        LineStack& line = lines[p.stack.line];
+        line.line = p.stack.line;
+        auto panel = std::find_if(line.panels.begin(), line.panels.end(), [&](const PanelStack& s) {
+            return s.parts.front()->stack.panel == p.stack.panel;
+        });
+        if (panel == line.panels.end()) {
+            line.panels.push_back({});
+            panel = line.panels.end() - 1;
+            panel->block = p.stack.extent;
+        }
+        panel->parts.push_back(&p);
+        panel->block = unite(panel->block, p.stack.extent);
+        panel->rows[p.stack.row].push_back(&p);
+    }
+    // Lines outward from the board: above it 1, 2, ..., below it -1, -2, ... The panels of a
+    // line break together, so that the play and the module panel look alike.
+    float partCount = 0;
+    for (const auto& [n, line] : lines)
+        for (const PanelStack& panel : line.panels)
+            partCount += static_cast<float>(panel.parts.size());
+    auto arrange = [&](unsigned brokenLines, float g, float& above, float& below) {
+        above = below = kBoardGap;
+        float sum = 0;
+        unsigned bit = 1;
+        for (auto& [n, line] : lines) {
+            line.height = 0;
+            for (PanelStack& panel : line.panels) {
+                panel.broken = (brokenLines & bit) != 0;
+                panel.arrange(g, viewWidth);
+                line.height = std::max(line.height, panel.height);
+                sum += panel.scaleSum;
+            }
+            (n > 0 ? above : below) += line.height + kRowGap * g;
+            bit <<= 1;
+        }
+        return sum / partCount;
+    };
+    // Which lines break, and how far the controls grow: of every choice, the largest scale that
+    // keeps the board's share, and of those choices the one whose parts grow most on average (a
+    // line kept whole grows only as far as the view's width lets it).
+    const float freeHeight = areaHeight(free);
+    // The board gives way less than the controls are asked to grow: it keeps at least
+    // wanted^-kBoardGivesWay of its size on screen, 59% at 200%, 74% at 150%.
+    const float maxZoom = std::pow(wanted, kBoardGivesWay);
+    struct Choice {
+        unsigned broken = 0;
+        float g = 0, zoom = 1, mean = 0;
+    } best;
+    const unsigned choices = 1u << std::min<std::size_t>(lines.size(), 8);
+    for (unsigned broken = 0; broken < choices; ++broken)
+        for (float g = wanted; g > 1.0f + 1e-4f; g -= kScaleStep) {
+            float above = 0, below = 0;
+            const float mean = arrange(broken, g, above, below);
+            const float room = viewHeight - above - below;
+            if (room <= 0) continue;
+            const float zoom = std::max(1.0f, freeHeight / room);
+            if (zoom > maxZoom) continue;
+            if (mean > best.mean + 1e-4f || (mean > best.mean - 1e-4f && zoom < best.zoom))
+                best = {broken, g, zoom, mean};
+            break;
+        }
+    if (best.mean <= 1.0f + 1e-4f) return off;
+    const float g = best.g, zoom = best.zoom;
+    float above = 0, below = 0;
+    arrange(best.broken, g, above, below);
+
+    BandStack stack;
+    stack.on = true;
+    stack.scale = best.mean;
+    stack.zoom = zoom;
+    const float top = free.max.y + above * zoom, bottom = free.min.y - below * zoom;
+    stack.centre = {centre.x, (top + bottom) * 0.5f};
+    stack.viewBottom = stack.centre.y - base * zoom;
+    const float viewLeft = centre.x - viewWidth * 0.5f * zoom;
+    const float viewRight = centre.x + viewWidth * 0.5f * zoom;
+    // Each line's board side: its rows go outward from there.
+    float upFrom = free.max.y + kBoardGap * zoom, downFrom = free.min.y - kBoardGap * zoom;
+    auto place = [&](const LineStack& line, float edge, float outward) {
+        for (const PanelStack& panel : line.panels) {
+            if (!panel.broken) {
+                const float s = panel.wholeScale * zoom;
+                const float edgeOfBlock = outward > 0 ? panel.block.min.y : panel.block.max.y;
+                const BandPlacement p{
+                    s,
+                    {centre.x - (panel.block.min.x + panel.block.max.x) * 0.5f * s,
+                     edge - edgeOfBlock * s}};
+                for (const BandGroup* part : panel.parts)
+                    stack.parts.push_back({part->stack.part, p});
+                continue;
+            }
+            float y = edge;
+            for (const auto& [row, inRow] : panel.rows) {
+                const float rs = panel.rowScale.at(row), s = rs * zoom;
+                float h = 0, w = kPartGap * static_cast<float>(inRow.size() - 1);
+                for (const BandGroup* p : inRow) h = std::max(h, areaHeight(p->stack.extent));
+                for (const BandGroup* p : inRow)
+                    if (p->stack.align == 0)
+                        w += areaWidth(p->stack.extent);
+                    else
+                        w -= kPartGap;
+                const float mid = y + outward * h * s * 0.5f;
+                float x = centre.x - std::max(w, 0.0f) * s * 0.5f;
+                for (const BandGroup* p : inRow) {
+                    const Area& e = p->stack.extent;
+                    float left = x;
+                    if (p->stack.align < 0) left = viewLeft;
+                    if (p->stack.align > 0) left = viewRight - areaWidth(e) * s;
+                    if (p->stack.align == 0) x += (areaWidth(e) + kPartGap) * s;
+                    stack.parts.push_back(
+                        {p->stack.part,
+                         {s, {left - e.min.x * s, mid - (e.min.y + e.max.y) * 0.5f * s}}});
+                }
+                y += outward * (h * s + kRowGap * g * zoom);
+            }
+        }
+    };
+    for (const auto& [n, line] : lines)
+        if (n > 0) {
+            place(line, upFrom, 1);
+            upFrom += (line.height + kRowGap * g) * zoom;
+        }
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->first < 0) {
+            place(it->second, downFrom, -1);
+            downFrom -= (it->second.height + kRowGap * g) * zoom;
+        }
+    return stack;
+}
+
+const BandStack& bandStack(World& world) {
+    BandStackState& st = world.state<BandStackState>();
+    const Camera& cam = world.camera();
+    const int scale = uiScale(world);
+    if (st.forScale != scale || st.forWidth != cam.screenWidth ||
+        st.forHeight != cam.screenHeight) {
+        st.stack = stackBand(st.parts, st.free, st.centre, static_cast<float>(scale) / 100.0f,
+                             cam.screenWidth, cam.screenHeight);
+        st.forScale = scale;
+        st.forWidth = cam.screenWidth;
+        st.forHeight = cam.screenHeight;
+    }
+    return st.stack;
+}
+
+// How far from its band's centre the camera may look and still be in that band: the bands
+// stand 30 units apart, and the game band's stack moves the view by a few units at most.
+constexpr float kBandReach = 12.0f;
+
+void fitBandView(World& world) {
+    BandStackState& st = world.state<BandStackState>();
+    if (st.parts.empty()) return;
+    Camera& cam = world.camera();
+    const bool inBand = std::fabs(cam.position.y - st.centre.y) < kBandReach;
+    const BandStack& stack = bandStack(world);
+    if (inBand && stack.on) {
+        cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight) * stack.zoom;
+        cam.position = {stack.centre.x, stack.centre.y, cam.position.z};
+        st.zoomed = true;
+    } else if (st.zoomed) {
+        cam.halfHeight = fitHalfHeight(cam.screenWidth, cam.screenHeight);
+        if (inBand) cam.position = {st.centre.x, st.centre.y, cam.position.z};
+        st.zoomed = false;
+    }
 }
 
 int uiScale(World& world) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/behaviour.hpp"
 #include "platform/component.hpp"
 #include "platform/math.hpp"
@@ -91,6 +94,20 @@ struct BandPlacement {
     Vec2 offset{};
 };
 
+// Where a group stands when the view has no room beside the board (an upright screen) and the
+// controls grow past 100%: the groups stack in lines above and below the board's free area and
+// the board's view zooms out to hold them. A line either keeps its parts side by side as at 100%
+// (as large as the view's width lets them) or breaks into rows; which lines break is chosen so
+// that the parts grow most on average while the board keeps its share of the screen.
+struct StackSlot {
+    int part = 0;   // 0: not stacked; the groups of one part move together
+    int line = 0;   // 1, 2, ... above the free area, -1, -2, ... below it, counted outward
+    int panel = 0;  // the panels that take turns in one line (play 1, module 2) share its room
+    int row = 0;    // its row once its line breaks, counted outward from the board
+    int align = 0;  // in its row: -1 against the view's left edge, 1 against its right, 0 centred
+    Area extent{};  // the part's own extent at 100%
+};
+
 // Lays out one group of the game band's controls (a row of the palette, the run controls, the
 // bars) at the UI scale. The board's free area (keepClear) is never covered: in place, the group
 // grows about its pivot only as far as it stays clear of it and inside the view. Where the view
@@ -109,8 +126,41 @@ struct BandGroup {
     // keepClear.
     float besideWidth = 0, boardLeft = 0;
     Area keepClearBeside{};
+    StackSlot stack{};
 };
 BandPlacement placeBandGroup(const BandGroup& group, float wanted, const Camera& camera);
+
+// The band laid out as a stack (see StackSlot) for a screen of this size, or off when the view
+// has room beside the board, the wanted scale is 100% or less, or no stack lets the controls
+// grow while the board keeps at least wanted^-0.75 of its size on screen (59% at 200%).
+struct BandStack {
+    bool on = false;
+    float scale = 1;       // the parts' mean size on screen against 100%
+    float zoom = 1;        // the view's half-height over the one fitted to the band
+    Vec2 centre{};         // where the camera looks
+    float viewBottom = 0;  // the view's lower edge, which the panels slide out past
+    std::vector<std::pair<int, BandPlacement>> parts;  // by StackSlot::part, in world units
+    const BandPlacement* placement(int part) const;
+};
+// Each part is given once, by any group of it; free is the board's free area and centre where
+// the band's view looks at 100%.
+BandStack stackBand(const std::vector<BandGroup>& parts, Area free, Vec2 centre, float wanted,
+                    int screenWidth, int screenHeight);
+
+// The game band's stack as the world's scale and screen make it. buildGameBand gives the parts.
+struct BandStackState {
+    std::vector<BandGroup> parts;
+    Area free{};
+    Vec2 centre{};
+    bool zoomed = false;  // the camera stands where the stack put it
+    int forScale = -1, forWidth = -1, forHeight = -1;
+    BandStack stack;
+};
+const BandStack& bandStack(World& world);
+// In the game band, puts the camera where the band's stack looks (and back where the band's fit
+// puts it once the stack is off); elsewhere leaves it as fitted. Run before each frame's input
+// is read and after each jump of the camera, so that a frame reads and draws one view.
+void fitBandView(World& world);
 
 // Puts its object where its group's placement takes it, at the world's UI scale, every frame
 // (so a change of scale or of the window's shape shows at once). The object's position at 100%

@@ -77,6 +77,37 @@ const BandGroup kRunLabelsGroup =
     group({{0.9f, 0.9f}, {7.5f, 1.75f}}, {6.0f, 0.9f}, kOverRunLabels);
 const BandGroup kBestGroup = group({{8.9f, 0.9f}, {11.3f, 1.75f}}, {11.3f, 0.9f}, kOverRunLabels);
 
+// On an upright screen the groups stack above and below the board when they grow: the top bars
+// above it (the meters, then the MENU button and the budget at the view's edges), below it the
+// palette, the play or the module panel, and the run labels with the best score.
+BandGroup stacked(BandGroup g, StackSlot slot) {
+    g.stack = slot;
+    return g;
+}
+
+// The parts' extents at 100%: each control's plate, with its caption where it has one.
+const BandGroup kMenuPart = stacked(kMenuGroup, {1, 1, 0, 1, -1, kMenuGroup.extent});
+const BandGroup kBudgetPart = stacked(kBudgetGroup, {2, 1, 0, 1, 1, kBudgetGroup.extent});
+const BandGroup kBarsPart = stacked(kBarsGroup, {3, 1, 0, 0, 0, kBarsGroup.extent});
+const BandGroup kPaletteLeftPart = stacked(kPaletteLeft, {4, -1, 0, 0, 0, kPaletteLeft.extent});
+const BandGroup kPaletteRightPart = stacked(kPaletteRight, {5, -1, 0, 1, 0, kPaletteRight.extent});
+const BandGroup kRunPart =
+    stacked(kPanelsGroup, {6, -2, 1, 0, 0, {{2.425f, 3.575f}, {9.575f, 5.025f}}});
+const BandGroup kVersionsPart =
+    stacked(kPanelsGroup, {7, -2, 1, 1, 0, {{0.725f, 2.125f}, {6.625f, 3.075f}}});
+const BandGroup kEditPart =
+    stacked(kPanelsGroup, {8, -2, 1, 2, 0, {{6.8f, 2.125f}, {11.05f, 3.075f}}});
+const BandGroup kTurnPart = stacked(kPanelsGroup, {9, -2, 2, 0, 0, {{0.7f, 3.65f}, {7.7f, 4.95f}}});
+const BandGroup kHelpPart =
+    stacked(kPanelsGroup, {10, -2, 2, 1, 0, {{8.0f, 3.65f}, {10.95f, 4.95f}}});
+const BandGroup kDonePart =
+    stacked(kPanelsGroup, {11, -2, 2, 1, 0, {{8.6f, 2.075f}, {11.2f, 3.125f}}});
+const BandGroup kOrderPart =
+    stacked(kPanelsGroup, {12, -2, 2, 2, 0, {{2.45f, 1.95f}, {7.55f, 3.25f}}});
+const BandGroup kRunLabelsPart =
+    stacked(kRunLabelsGroup, {13, -3, 0, 0, 0, kRunLabelsGroup.extent});
+const BandGroup kBestPart = stacked(kBestGroup, {14, -3, 0, 1, 0, kBestGroup.extent});
+
 void grows(GameObject& o, const BandGroup& g, float slideOut = 0) {
     auto& scaled = o.add<BandScaled>();
     scaled.group = g;
@@ -156,7 +187,7 @@ void buildPalette(Band& b) {
                                          }},
                                 toVec3(at), 0, &b.icons);
         *k.emptyRef = empty.ref();
-        const BandGroup& row = i < n / 2 ? kPaletteLeft : kPaletteRight;
+        const BandGroup& row = i < n / 2 ? kPaletteLeftPart : kPaletteRightPart;
         grows(iconObj, row);
         grows(empty, row);
     }
@@ -198,7 +229,7 @@ void buildPlayPanel(Band& b) {
                 logic.stopActive = litFace(stop, "stopActive", size, "circle", kStop).ref();
             }},
         {}, 0, &pm);
-    grows(run, kPanelsGroup, kPanelsOut.y);
+    grows(run, kRunPart, kPanelsOut.y);
 
     DataManager& dm = b.data;
     ObjectRef copyPaste;
@@ -220,24 +251,6 @@ void buildPlayPanel(Band& b) {
                      version("OpenA", "A", 1.35f, dm.OpenAGray, dm.OpenAGreen);
                      version("OpenB", "B", 2.8f, dm.OpenBGray, dm.OpenBGreen);
                      dm.ShowA();
-                     GameObject& menu = node(o, "CopyPasteMenu");
-                     copyPaste = menu.ref();
-                     GameObject& cp = control(menu, "CopyPaste", {7.75f, kLowerRowY}, {1.9f, 0.95f},
-                                              "roundedRect");
-                     GameObject& copy = text(cp, "copy", {0, 0}, 0.34f, "COPY", palette::kText);
-                     GameObject& paste = text(cp, "paste", {0, 0}, 0.34f, "PASTE", kAccent);
-                     paste.setActive(false);
-                     dm.CopyButton = copy.ref();
-                     dm.PasteButton = paste.ref();
-                     // The in-game options window, where the level is left.
-                     GameObject& options =
-                         control(pm, "Options", {kMenuButtonX, kMenuButtonY},
-                                 {kMenuButtonWidth, kMenuButtonHeight}, "roundedRect");
-                     text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
-                     GameObject& clear =
-                         control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");
-                     icon(clear, "trash", kStop, {0.36f, 0.44f}, {-0.5f, 0});
-                     text(clear, "label", {0.22f, 0}, 0.32f, "CLEAR", palette::kText);
                      // The help buttons a level may ask for, hidden until its board shows
                      // them in the free places between the versions and copy and paste.
                      const struct {
@@ -257,9 +270,38 @@ void buildPlayPanel(Band& b) {
                      }
                  }},
         {}, 0, &pm);
-    grows(versions, kPanelsGroup, kPanelsOut.y);
-    if (GameObject* options = pm.child("Options")) grows(*options, kMenuGroup);
+    grows(versions, kVersionsPart, kPanelsOut.y);
+    GameObject& edit = b.scene.instantiate(
+        Template{"EditControls",
+                 [&](GameObject& o) {
+                     GameObject& menu = node(o, "CopyPasteMenu");
+                     copyPaste = menu.ref();
+                     GameObject& cp = control(menu, "CopyPaste", {7.75f, kLowerRowY}, {1.9f, 0.95f},
+                                              "roundedRect");
+                     GameObject& copy = text(cp, "copy", {0, 0}, 0.34f, "COPY", palette::kText);
+                     GameObject& paste = text(cp, "paste", {0, 0}, 0.34f, "PASTE", kAccent);
+                     paste.setActive(false);
+                     dm.CopyButton = copy.ref();
+                     dm.PasteButton = paste.ref();
+                     GameObject& clear =
+                         control(o, "DeleteAll", {10.1f, kLowerRowY}, {1.9f, 0.95f}, "roundedRect");
+                     icon(clear, "trash", kStop, {0.36f, 0.44f}, {-0.5f, 0});
+                     text(clear, "label", {0.22f, 0}, 0.32f, "CLEAR", palette::kText);
+                 }},
+        {}, 0, &pm);
+    grows(edit, kEditPart, kPanelsOut.y);
     b.copyPasteMenu = copyPaste;
+}
+
+// The in-game options window, where the level is left, the look and scale changed and a
+// tutorial skipped. It stands on its own rather than on the play panel, so it stays in reach
+// while the module panel has taken the play panel's place or the results are shown.
+void buildMenuButton(Band& b) {
+    GameObject& root = panelRoot(b.scene, "MenuButton");
+    GameObject& options = control(root, "Options", {kMenuButtonX, kMenuButtonY},
+                                  {kMenuButtonWidth, kMenuButtonHeight}, "roundedRect");
+    text(options, "label", {0, 0}, 0.32f, "MENU", palette::kText);
+    grows(options, kMenuPart);
 }
 
 // The three bar sets move into one panel, which gives way a little while a module is edited.
@@ -272,7 +314,7 @@ void buildBarsPanel(Band& b) {
     for (ObjectRef r : {pm->Bar1, pm->Bar2, pm->Bar3})
         if (GameObject* set = b.scene.get(r)) {
             set->setParent(&panel);
-            grows(*set, kBarsGroup);
+            grows(*set, kBarsPart);
         }
     b.bars = panel.ref();
 }
@@ -334,7 +376,21 @@ void buildModulePanel(Band& b) {
         }});
     // Out of view at first, so it takes no taps until it has slid in.
     setKeysBelow(menu, false);
-    for (GameObject* c : menu.children()) grows(*c, kPanelsGroup, kPanelsOut.y);
+    const struct {
+        const char* control;
+        const BandGroup* part;
+    } parts[] = {{"RotateLeft_icon", &kTurnPart}, {"RotateRight_icon", &kTurnPart},
+                 {"RP_icon", &kTurnPart},         {"PhaseModeP1P2", &kTurnPart},
+                 {"locker", &kTurnPart},          {"locker2", &kTurnPart},
+                 {"Quest_icon", &kHelpPart},      {"Trash_icon", &kHelpPart},
+                 {"OrderDown_icon", &kOrderPart}, {"orderDisplay", &kOrderPart},
+                 {"OrderUp_icon", &kOrderPart},   {"OK_icon", &kDonePart}};
+    for (GameObject* c : menu.children()) {
+        const BandGroup* part = &kPanelsGroup;
+        for (const auto& p : parts)
+            if (c->name() == p.control) part = p.part;
+        grows(*c, *part, kPanelsOut.y);
+    }
     b.unitMenu = menu.ref();
     b.mode1 = mode1;
     b.mode2 = mode2;
@@ -345,7 +401,7 @@ void buildModulePanel(Band& b) {
 // The best score of the level before this visit, and the splash when the tally beats it.
 void buildBestScore(Band& b) {
     GameObject& root = panelRoot(b.scene, "BestScore");
-    grows(root, kBestGroup);
+    grows(root, kBestPart);
     b.scene.instantiate(Template{"LevelMaxScore",
                                  [&](GameObject& o) {
                                      text(o, "caption", {-0.7f, 0}, 0.3f, "BEST", kDim, kTextOrder,
@@ -428,6 +484,7 @@ void buildGameBand(GameSession& session) {
            {}};
     buildPalette(b);
     buildPlayPanel(b);
+    buildMenuButton(b);
     buildBarsPanel(b);
     buildModulePanel(b);
     buildBestScore(b);
@@ -443,8 +500,14 @@ void buildGameBand(GameSession& session) {
         }
     }
     menu.LevelUnitsAnim = buildResultsPanel(scene);
-    if (GameObject* budget = scene.findWithTag(board::kTagLevelUnits)) grows(*budget, kBudgetGroup);
-    if (GameObject* labels = cam->child("RunHud")) grows(*labels, kRunLabelsGroup);
+    if (GameObject* budget = scene.findWithTag(board::kTagLevelUnits)) grows(*budget, kBudgetPart);
+    if (GameObject* labels = cam->child("RunHud")) grows(*labels, kRunLabelsPart);
+    BandStackState& stack = session.world().state<BandStackState>();
+    stack.parts = {kMenuPart, kBudgetPart,   kBarsPart,      kPaletteLeftPart, kPaletteRightPart,
+                   kRunPart,  kVersionsPart, kEditPart,      kTurnPart,        kHelpPart,
+                   kDonePart, kOrderPart,    kRunLabelsPart, kBestPart};
+    stack.free = kFreeArea;
+    stack.centre = kBandView;
     dressCamera(b);
 }
 

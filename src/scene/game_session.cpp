@@ -6,6 +6,7 @@
 #include "persistence/data_manager.hpp"
 #include "platform/game_config.hpp"
 #include "presentation/cam.hpp"
+#include "presentation/look.hpp"
 #include "presentation/look_switch.hpp"
 #include "presentation/sound_manager.hpp"
 #include "scene/game_band.hpp"
@@ -49,6 +50,11 @@ void GameSession::showMainMenu() {
 }
 
 GameSession::~GameSession() = default;
+
+bool GameSession::step() {
+    fitBandView(*world_);
+    return host_->step();
+}
 
 void GameSession::buildStandingObjects() {
     Scene& sc = scene();

@@ -64,7 +64,8 @@ class GameSession {
 
     // One frame through the session's host: its own headless host unless another was given.
     // False once that host has closed.
-    bool step() { return host_->step(); }
+    // The game band's view is fitted first, so that the frame reads and draws one view.
+    bool step();
     Host& host() const { return *host_; }
     // Scripted input for the headless host.
     HeadlessHost& headless() const { return *headless_; }
