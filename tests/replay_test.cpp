@@ -280,6 +280,21 @@ TEST(Replay, AMissingTargetStopsTheReplayAtItsLineAfterTheFramesBefore) {
     EXPECT_EQ(j["stopped"], "line 3: no module with order number 9");
 }
 
+// A player cannot touch past the screen's edge, so neither can a script: a drag that ends there
+// and a tap on an object lying off screen both stop, and nothing is pressed.
+TEST(Replay, ATargetOffTheScreenStopsTheReplayBeforeAnyPress) {
+    for (const char* line :
+         {"tap world:1000,0", "drag @order:1 screen:-1,100", "press screen:540,5"}) {
+        Shuttle g;
+        HeadlessReplayInput input(g.s.headless(), g.s.world());
+        const ReplayResult r = runReplay(g.s, input, script(std::string(line) + "\n"));
+        ASSERT_TRUE(r.error) << line;
+        EXPECT_NE(r.error->text().find("line 1: the target is off the screen"), std::string::npos)
+            << r.error->text();
+        EXPECT_EQ(r.frames, 0) << line;
+    }
+}
+
 TEST(Replay, AScriptLongerThanTheLimitStops) {
     Shuttle g;
     HeadlessReplayInput input(g.s.headless(), g.s.world());

@@ -314,7 +314,20 @@ ReplayResult runReplay(GameSession& session, ReplayInput& input, const ReplayScr
     auto resolve = [&](const ReplayTarget& t) {
         std::string why;
         auto p = resolveReplayTarget(world, t, &why);
-        if (!p) stop(why);
+        if (!p) {
+            stop(why);
+            return p;
+        }
+        // A player can touch only what is on the screen; a script that reaches past its edge
+        // would pass where a player could not.
+        const Camera& cam = world.camera();
+        if (p->x < 0 || p->y < 0 || p->x >= static_cast<float>(cam.screenWidth) ||
+            p->y >= static_cast<float>(cam.screenHeight)) {
+            stop("the target is off the screen, at " + std::to_string(std::lround(p->x)) + "," +
+                 std::to_string(std::lround(p->y)) + " on " + std::to_string(cam.screenWidth) +
+                 "x" + std::to_string(cam.screenHeight));
+            return std::optional<Vec2>{};
+        }
         return p;
     };
     using Op = ReplayCommand::Op;

@@ -29,7 +29,7 @@ struct Camera;
 // Targets: @NAME (the centre of the active object of that name), @order:N (the module with
 // order number N), @level:N (the level button of level N), cell:K,J (lattice column K, row J),
 // world:X,Y, screen:PX,PY. Every target is resolved when its command starts, so both ends of a
-// drag are where they were before the press.
+// drag are where they were before the press, and one that lies off the screen stops the replay.
 struct ReplayTarget {
     enum class Kind { Object, Order, Level, Cell, World, Screen };
     Kind kind = Kind::World;
