@@ -6,7 +6,8 @@
 # Usage: scripts/check_links.sh BINARY...             (no SDL, no CLI11)
 #        scripts/check_links.sh --program BINARY...   (the command-line program: CLI11 allowed,
 #            SDL only in the window library beside it, libhexmachina-window.so, which must load
-#            SDL and must not carry its own copy of the engine or the game)
+#            SDL, must not carry its own copy of the engine or the game, and whose shared names
+#            the program must export)
 # Missing binaries are skipped.
 set -euo pipefail
 program=0
@@ -42,6 +43,18 @@ for bin in "$@"; do
     own="$(nm -DC --defined-only "$window" | grep -E ' T hm::(World::step|Scene::Scene|GameSession::GameSession)\(' || true)"
     if [ -n "$own" ]; then
       echo "check_links: $window carries engine or game code of its own: $(echo $own | cut -c1-120)"
+      status=1
+    fi
+    # The program exports only what the library shares with it. A name the library needs or
+    # carries as a shared object (an inline function's static, typeinfo) that the program
+    # defines but does not export would be resolved elsewhere or kept twice.
+    names() { awk '{ n = $NF; sub(/@.*/, "", n); print n }' | sort -u; }
+    shared="$(nm -D "$window" | awk '$1 == "U" || $2 ~ /^[uVU]$/' | names)"
+    defined="$(nm --defined-only "$bin" 2>/dev/null | names)"
+    exported="$(nm -D --defined-only "$bin" | names)"
+    hidden="$(comm -12 <(echo "$shared") <(echo "$defined") | comm -23 - <(echo "$exported"))"
+    if [ -n "$hidden" ]; then
+      echo "check_links: $bin does not export what $window shares with it: $(echo $hidden | cut -c1-160)"
       status=1
     fi
   fi
