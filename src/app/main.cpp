@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "app/subcommand.hpp"
 #include "app/verify_command.hpp"
 #include "app/watch_command.hpp"
+#include "app/window_part.hpp"
 
 namespace {
 
@@ -80,9 +82,15 @@ int main(int argc, char** argv) {
     }
 
     try {
+        const Subcommand* chosen = &play;
         for (const Subcommand& command : subcommands)
-            if (command.parser->parsed()) return command.run(global);
-        return play.run(global);
+            if (command.parser->parsed()) {
+                chosen = &command;
+                break;
+            }
+        if (chosen->draws && chosen->draws())
+            if (const std::optional<int> code = handOverToWindowProgram(argc, argv)) return *code;
+        return chosen->run(global);
     } catch (const std::exception& e) {
         std::cerr << "hexmachina: " << e.what() << "\n";
         return kExitBad;

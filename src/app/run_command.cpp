@@ -81,7 +81,8 @@ Subcommand addRunCommand(CLI::App& app) {
     run->add_flag("--json", options->json, "Print one JSON object");
     run->add_flag("--save", options->save,
                   "Store the result in the player's records, as the game does");
-    return {run, [options](const GlobalOptions& global) { return runCommand(*options, global); }};
+    return {run, [options](const GlobalOptions& global) { return runCommand(*options, global); },
+            nullptr};
 }
 
 }  // namespace hm
