@@ -104,6 +104,26 @@ TEST(WindowPart, HeadlessCommandsNeverOpenItAndDrawingOnesSayWhyWithout) {
     }
 }
 
+// The program under the window program's name, linked or copied, refuses instead of handing the
+// command to itself without end.
+TEST(WindowPart, TheProgramItselfUnderTheWindowProgramsNameIsRefused) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a copy" : "a link");
+        const Beside beside;
+        const fs::path program = beside.lonelyProgram();
+        const fs::path window = beside.dir / "hexmachina-window";
+        if (copy)
+            fs::copy_file(program, window);
+        else
+            fs::create_symlink(program, window);
+        const fs::path png = beside.dir / "board.png";
+        const Ran render = runProgram(program, "render 20 --out '" + png.string() + "'");
+        EXPECT_EQ(render.exitCode, 2);
+        EXPECT_NE(render.err.find("it is this program itself"), std::string::npos) << render.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
+}
+
 TEST(WindowPart, IsFoundBesideTheRealProgramWhenStartedThroughALink) {
     const Beside beside;
     const fs::path link = beside.dir / "hexmachina";

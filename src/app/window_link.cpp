@@ -3,6 +3,7 @@
 // environment) on the same command line. The drawing functions the commands call are present so
 // that the commands link; main() hands every drawing command over before it runs, so reaching
 // one of them means a command draws without saying so in its Subcommand::draws.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,16 @@ std::optional<int> handOverToWindowProgram(int argc, char** argv) {
         return 2;
     }
     const std::string path = (exe.parent_path() / kWindowProgramFile).string();
+    // This program under the window program's name (a link, a copy) would hand the command
+    // over to itself again and again.
+    struct stat self {
+    }, target{};
+    if (::stat("/proc/self/exe", &self) == 0 && ::stat(path.c_str(), &target) == 0 &&
+        self.st_dev == target.st_dev && self.st_ino == target.st_ino) {
+        std::cerr << "hexmachina: cannot start the window program " << path
+                  << ": it is this program itself\n";
+        return 2;
+    }
     std::vector<char*> args(argv, argv + argc);
     args[0] = const_cast<char*>(path.c_str());
     args.push_back(nullptr);
