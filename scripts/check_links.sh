@@ -4,9 +4,10 @@
 # binaries themselves, so a stray link option or a dependency that drags SDL in transitively is
 # caught too.
 # Usage: scripts/check_links.sh BINARY...             (no SDL, no CLI11)
-#        scripts/check_links.sh --program BINARY...   (the command-line program: CLI11 allowed,
-#            SDL only in the window library beside it, libhexmachina-window.so, which must load
-#            SDL and must not carry its own copy of the engine or the game)
+#        scripts/check_links.sh --program BINARY...   (the command-line program: CLI11 allowed;
+#            it loads the C library and nothing else, its C++ runtime linked in, while the window
+#            program beside it, hexmachina-window, loads SDL; a sanitizer build's program loads
+#            the sanitizers' runtimes and fails this)
 # Missing binaries are skipped.
 set -euo pipefail
 program=0
@@ -32,16 +33,18 @@ for bin in "$@"; do
     echo "check_links: $bin has SDL or CLI11 symbols: $(echo $symbols | cut -c1-120)"
     status=1
   fi
-  window="$(dirname "$bin")/libhexmachina-window.so"
-  if [ "$program" -eq 1 ] && [ -e "$window" ]; then
-    if ! ldd "$window" | grep -q 'libSDL2'; then
-      echo "check_links: $window does not load SDL: the window commands live elsewhere"
+  if [ "$program" -eq 1 ] && [ "$(basename "$bin")" = hexmachina ]; then
+    # Every library the program loads before main(): the C library's own parts only. A shared
+    # C++ runtime or a database library here is start-up time every headless command pays.
+    # (Only the program itself: the command-line fuzz target carries the same code differently.)
+    extra="$(ldd "$bin" | awk '{print $1}' | grep -vE '^(linux-vdso\.so|/lib64/ld-linux-x86-64\.so|libc\.so|libm\.so|libgcc_s\.so)' || true)"
+    if [ -n "$extra" ]; then
+      echo "check_links: $bin loads more than the C library at start: $(echo $extra)"
       status=1
     fi
-    # A second copy of the engine would have globals of its own beside the program's.
-    own="$(nm -DC --defined-only "$window" | grep -E ' T hm::(World::step|Scene::Scene|GameSession::GameSession)\(' || true)"
-    if [ -n "$own" ]; then
-      echo "check_links: $window carries engine or game code of its own: $(echo $own | cut -c1-120)"
+    window="$(dirname "$bin")/hexmachina-window"
+    if [ -e "$window" ] && ! ldd "$window" | grep -q 'libSDL2'; then
+      echo "check_links: $window does not load SDL: the window commands live elsewhere"
       status=1
     fi
   fi

@@ -6,8 +6,8 @@
 #     tutorials or tools;
 #   - the engine (src/platform) includes game code or its SDL back end;
 #   - anything but src/platform/sdl and the program includes the SDL back end, anything but
-#     src/platform/sdl and the program's window library (HM_WINDOW_APP_SOURCES in
-#     CMakeLists.txt, opened only by the commands that draw) includes SDL itself, or anything but
+#     src/platform/sdl and the window program's own files (HM_WINDOW_APP_SOURCES in
+#     CMakeLists.txt, run only for the commands that draw) includes SDL itself, or anything but
 #     the program includes CLI11.
 # The build already keeps SDL off the libraries' include path; this catches the edges a header
 # could still carry (a forward declaration, a header-only library) and keeps the picture honest.
@@ -36,7 +36,7 @@ trap 'rm -f "$edges_file" "$problems_file"' EXIT
 
 problem() { echo "layers: $*" >> "$problems_file"; }
 
-# The program's files built into its window library rather than into the program itself.
+# The files only the window program is built from, not the headless one.
 window_files=" $(sed -n 's/^set(HM_WINDOW_APP_SOURCES \(.*\))$/\1/p' CMakeLists.txt) "
 [ "$window_files" != "  " ] || problem "CMakeLists.txt names no HM_WINDOW_APP_SOURCES"
 
@@ -52,7 +52,7 @@ while IFS= read -r file; do
         ;;
       *'#include <SDL'*)
         [ "$from" = "platform/sdl" ] || [[ "$window_files" == *" $file "* ]] ||
-          problem "$file includes SDL (only the back end and the window library may): $line"
+          problem "$file includes SDL (only the back end and the window program may): $line"
         ;;
       *'#include <CLI/'*)
         [ "$from" = "app" ] || problem "$file includes CLI11, which only the program may use"

@@ -642,3 +642,18 @@ TEST(Cli, AReplayBuildsLevel20sPhaseSolutionAndSavesItsScore) {
     }
     EXPECT_TRUE(found) << p.out;
 }
+
+// The program defines only the subcommands a command line names, yet its help lists them all,
+// also when a subcommand's name stands on the line as an option's value.
+TEST(Cli, HelpListsEverySubcommandWhateverElseTheLineNames) {
+    for (const char* args : {"--help", "--profile run --help", "--player design -h"}) {
+        SCOPED_TRACE(args);
+        const Ran r = hexmachina(args);
+        EXPECT_EQ(r.exitCode, 0);
+        for (const char* name :
+             {"run", "progress", "verify", "render", "watch", "design", "cloud", "replay", "solve"})
+            EXPECT_NE(r.out.find("\n  " + std::string(name) + " "), std::string::npos)
+                << name << " missing from:\n"
+                << r.out;
+    }
+}

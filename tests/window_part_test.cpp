@@ -1,7 +1,7 @@
-// The program opens its window library (SDL and everything that draws) only for the commands
-// that draw, and only from its own folder: a headless command runs without it, a drawing command
-// without it fails with exit 2 and a reason, and a program started through a link elsewhere
-// still finds the library beside the real file.
+// The program hands the commands that draw to its window program (SDL and everything that draws)
+// and only to the one in its own folder: a headless command runs without it, a drawing command
+// without it (or with something else under its name) fails with exit 2 and a reason, and a
+// program started through a link elsewhere still finds the window program beside the real file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,13 +58,20 @@ struct Beside {
 TEST(WindowPart, HeadlessCommandsNeverOpenItAndDrawingOnesSayWhyWithout) {
     struct Case {
         const char* name;
-        const char* library;  // what lies beside the program under the library's name
+        const char* content;  // what lies beside the program under the window program's name
+        bool executable;
     };
-    for (const Case c : {Case{"no library", nullptr}, Case{"not a library", "not an ELF file"}}) {
+    for (const Case c :
+         {Case{"no window program", nullptr, false}, Case{"not executable", "not a program", false},
+          Case{"not a program", "not an ELF file", true}}) {
         SCOPED_TRACE(c.name);
         const Beside beside;
         const fs::path program = beside.lonelyProgram();
-        if (c.library) std::ofstream(beside.dir / "libhexmachina-window.so") << c.library;
+        if (c.content) {
+            const fs::path window = beside.dir / "hexmachina-window";
+            std::ofstream(window) << c.content;
+            fs::permissions(window, c.executable ? fs::perms::owner_all : fs::perms::owner_read);
+        }
 
         const Ran run = runProgram(program, "run 20");
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -72,13 +79,48 @@ TEST(WindowPart, HeadlessCommandsNeverOpenItAndDrawingOnesSayWhyWithout) {
         const fs::path png = beside.dir / "board.png";
         const Ran render = runProgram(program, "render 20 --out '" + png.string() + "'");
         EXPECT_EQ(render.exitCode, 2);
-        EXPECT_NE(render.err.find("cannot load the window library"), std::string::npos)
+        EXPECT_NE(render.err.find("cannot start the window program"), std::string::npos)
             << render.err;
         EXPECT_FALSE(fs::exists(png));
 
         const Ran watch = runProgram(program, "watch 20 --screenshot '" + png.string() + "'");
         EXPECT_EQ(watch.exitCode, 2);
-        EXPECT_NE(watch.err.find("cannot load the window library"), std::string::npos) << watch.err;
+        EXPECT_NE(watch.err.find("cannot start the window program"), std::string::npos)
+            << watch.err;
+
+        // A replay draws only with --shots.
+        const std::string script =
+            "'" +
+            (fs::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" / "menu_to_level1.txt")
+                .string() +
+            "'";
+        const Ran replay = runProgram(program, "replay " + script);
+        EXPECT_EQ(replay.exitCode, 0) << replay.err;
+        const Ran shots =
+            runProgram(program, "replay " + script + " --shots '" + beside.dir.string() + "'");
+        EXPECT_EQ(shots.exitCode, 2);
+        EXPECT_NE(shots.err.find("cannot start the window program"), std::string::npos)
+            << shots.err;
+    }
+}
+
+// The program under the window program's name, linked or copied, refuses instead of handing the
+// command to itself without end.
+TEST(WindowPart, TheProgramItselfUnderTheWindowProgramsNameIsRefused) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a copy" : "a link");
+        const Beside beside;
+        const fs::path program = beside.lonelyProgram();
+        const fs::path window = beside.dir / "hexmachina-window";
+        if (copy)
+            fs::copy_file(program, window);
+        else
+            fs::create_symlink(program, window);
+        const fs::path png = beside.dir / "board.png";
+        const Ran render = runProgram(program, "render 20 --out '" + png.string() + "'");
+        EXPECT_EQ(render.exitCode, 2);
+        EXPECT_NE(render.err.find("it is this program itself"), std::string::npos) << render.err;
+        EXPECT_FALSE(fs::exists(png));
     }
 }
 

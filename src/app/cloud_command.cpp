@@ -194,7 +194,8 @@ Subcommand addCloudCommand(CLI::App& app) {
         ->callback([action] { *action = CloudAction::Pull; });
     cloud->require_subcommand(1, 1);
     return {cloud,
-            [action](const GlobalOptions& global) { return runCloudCommand(*action, global); }};
+            [action](const GlobalOptions& global) { return runCloudCommand(*action, global); },
+            nullptr};
 }
 
 }  // namespace hm

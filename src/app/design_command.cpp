@@ -85,6 +85,10 @@ bool DesignCommand::chosen() const {
     return design_->parsed();
 }
 
+bool DesignCommand::draws() const {
+    return sheet_->parsed();
+}
+
 int DesignCommand::run(const std::string& dataDir) {
     if (new_->parsed()) return runNew();
     if (check_->parsed()) return runCheck(dataDir);
@@ -286,7 +290,8 @@ Subcommand addDesignCommand(CLI::App& app) {
     auto design = std::make_shared<DesignCommand>(app);
     // The design command owns its sub-parsers; the first one it added is "design".
     return {app.get_subcommand("design"),
-            [design](const GlobalOptions& global) { return design->run(global.dataDir); }};
+            [design](const GlobalOptions& global) { return design->run(global.dataDir); },
+            [design] { return design->draws(); }};
 }
 
 }  // namespace hm

@@ -17,6 +17,8 @@ class DesignCommand {
   public:
     explicit DesignCommand(CLI::App& app);
     bool chosen() const;
+    // Only the sheet is drawn.
+    bool draws() const;
     // The exit code: 0 done, 1 a check found problems, 2 bad usage or a file that cannot be read.
     int run(const std::string& dataDir);
 

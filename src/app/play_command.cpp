@@ -66,7 +66,8 @@ Subcommand addPlayCommand(CLI::App& app) {
         ->check(nonEmptyText());
     app.add_flag("--frame-stats", options->frameStats,
                  "At exit, print p50 and p99 of each frame's events, step, paint and CPU time");
-    return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); }};
+    return {&app, [options](const GlobalOptions& global) { return playCommand(*options, global); },
+            [] { return true; }};
 }
 
 }  // namespace hm

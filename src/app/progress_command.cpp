@@ -36,7 +36,8 @@ Subcommand addProgressCommand(CLI::App& app) {
     CLI::App* progress = app.add_subcommand("progress", "Show the player's progress per level");
     progress->add_flag("--json", options->json, "Print one JSON object");
     return {progress,
-            [options](const GlobalOptions& global) { return progressCommand(*options, global); }};
+            [options](const GlobalOptions& global) { return progressCommand(*options, global); },
+            nullptr};
 }
 
 }  // namespace hm

@@ -110,7 +110,8 @@ Subcommand addRenderCommand(CLI::App& app) {
                            std::to_string(kMinPictureSide) + " to " +
                            std::to_string(kMaxPictureSide));
     return {render,
-            [options](const GlobalOptions& global) { return renderCommand(*options, global); }};
+            [options](const GlobalOptions& global) { return renderCommand(*options, global); },
+            [] { return true; }};
 }
 
 }  // namespace hm

@@ -210,7 +210,8 @@ Subcommand addReplaySubcommand(CLI::App& app) {
     auto options = std::make_shared<ReplayCommandOptions>();
     CLI::App* parser = addReplayCommand(app, *options);
     return {parser,
-            [options](const GlobalOptions& global) { return runReplayCommand(*options, global); }};
+            [options](const GlobalOptions& global) { return runReplayCommand(*options, global); },
+            [options] { return !options->shots.empty(); }};
 }
 
 }  // namespace hm

@@ -35,7 +35,8 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
     }
     std::unique_ptr<SqliteSettingsStore> store;
     if (options.save) store = SqliteSettingsStore::openProfile(global.profileDir).value();
-    GameSession session(findDataDir(global.dataDir), store.get());
+    auto owned = std::make_unique<GameSession>(findDataDir(global.dataDir), store.get());
+    GameSession& session = *owned;
     session.setFastForward(true);  // headless: idle frames are stepped in one go, same result
     std::unique_ptr<CloudConnection> sync;
     if (store) sync = std::make_unique<CloudConnection>(global, *store, session);
@@ -48,6 +49,13 @@ int runCommand(const RunOptions& options, const GlobalOptions& global) {
     if (sync && !sync->settle())
         std::cerr << "hexmachina run: the cloud store did not answer in time\n";
     std::cout << (options.json ? outcomeJson(o) : outcomeLine(o)) << "\n";
+    // The process ends with this command. Without a store nothing is left to write, and taking
+    // the scene apart object by object cost more than a tenth of a short run; the session
+    // stays reachable from here, so leak checkers do not count it.
+    if (!store) {
+        static GameSession* const kept = owned.release();
+        (void)kept;
+    }
     return o.result == "complete" ? kExitOk : kExitIncomplete;
 }
 
@@ -73,7 +81,8 @@ Subcommand addRunCommand(CLI::App& app) {
     run->add_flag("--json", options->json, "Print one JSON object");
     run->add_flag("--save", options->save,
                   "Store the result in the player's records, as the game does");
-    return {run, [options](const GlobalOptions& global) { return runCommand(*options, global); }};
+    return {run, [options](const GlobalOptions& global) { return runCommand(*options, global); },
+            nullptr};
 }
 
 }  // namespace hm

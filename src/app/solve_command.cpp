@@ -123,7 +123,8 @@ Subcommand addSolveCommand(CLI::App& app) {
         ->check(CLI::Range(0, 1));
     s->add_flag("--no-reuse", cmd.noReuse, "Build the board afresh for every candidate");
     s->add_flag("--json", cmd.json, "Print JSON");
-    return {s, [options](const GlobalOptions& global) { return solveCommand(*options, global); }};
+    return {s, [options](const GlobalOptions& global) { return solveCommand(*options, global); },
+            nullptr};
 }
 
 int solveCommand(const SolveCommandOptions& cmd, const GlobalOptions& global) {

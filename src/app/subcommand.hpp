@@ -28,6 +28,9 @@ struct GlobalOptions {
 struct Subcommand {
     CLI::App* parser = nullptr;
     std::function<int(const GlobalOptions&)> run;
+    // Whether the parsed command draws or opens a window: main() then hands the whole command
+    // line to the window program (window_part.hpp) before anything runs. Null: it never does.
+    std::function<bool()> draws;
 };
 
 // "Level number, 1 to N", for every LEVEL argument.

@@ -42,7 +42,8 @@ Subcommand addVerifyCommand(CLI::App& app) {
     verify->add_option("--threads", options->threads, "Runs at once (default: one per core)")
         ->check(CLI::Range(0, 256));
     return {verify,
-            [options](const GlobalOptions& global) { return verifyCommand(*options, global); }};
+            [options](const GlobalOptions& global) { return verifyCommand(*options, global); },
+            nullptr};
 }
 
 }  // namespace hm

@@ -57,7 +57,8 @@ Subcommand addWatchCommand(CLI::App& app) {
     watch->add_flag("--frame-stats", options->frameStats,
                     "At exit, print p50 and p99 of each frame's events, step, paint and CPU time");
     return {watch,
-            [options](const GlobalOptions& global) { return watchCommand(*options, global); }};
+            [options](const GlobalOptions& global) { return watchCommand(*options, global); },
+            [] { return true; }};
 }
 
 }  // namespace hm

@@ -1,105 +1,103 @@
-// The program's side of the window library: opens it by a fixed path beside the executable
-// (never a name the loader would search for, nor anything from the command line or the
-// environment) and forwards the window commands to it.
-#include <dlfcn.h>
+// The headless program's side of the window program: starts it by a fixed path beside the real
+// executable (never a name searched for on PATH, nor anything from the command line or the
+// environment) on the same command line. The drawing functions the commands call are present so
+// that the commands link; main() hands every drawing command over before it runs, so reaching
+// one of them means a command draws without saying so in its Subcommand::draws.
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
+#include "app/run_gif.hpp"
+#include "app/viewer.hpp"
 #include "app/window_part.hpp"
+#include "platform/sdl/contact_sheet.hpp"
 #include "platform/sdl/offscreen.hpp"
 
 namespace hm {
 namespace {
 
-struct Loaded {
-    const WindowPart* part = nullptr;
-    std::string error;
-};
+constexpr const char* kNotHere =
+    "this program draws nothing itself: the command was not handed to the window program";
 
-Loaded load() {
-    Loaded out;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        out.error = "cannot find the program's own folder: " + ec.message();
-        return out;
-    }
-    const std::string path = (exe.parent_path() / kWindowPartFile).string();
-    // RTLD_NOW: a library that does not fit this program fails here with the missing name,
-    // not later in the middle of a frame.
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        out.error = "cannot load the window library: " + std::string(why ? why : path);
-        return out;
-    }
-    using Entry = const WindowPart* (*)();
-    const auto entry = reinterpret_cast<Entry>(dlsym(handle, "hexmachina_window_part"));
-    const WindowPart* part = entry ? entry() : nullptr;
-    if (!part || part->version != kWindowPartVersion) {
-        out.error = path + " is not the window library of this build";
-        dlclose(handle);
-        return out;
-    }
-    // Never closed: SDL keeps threads and handlers of its own until the process ends.
-    out.part = part;
-    return out;
+bool notHere(std::string* error) {
+    if (error) *error = kNotHere;
+    return false;
 }
 
-const WindowPart* requireOrSay() {
-    std::string error;
-    const WindowPart* part = windowPart(&error);
-    if (!part) std::cerr << "hexmachina: " << error << "\n";
-    return part;
+int notHereExit() {
+    std::cerr << "hexmachina: " << kNotHere << "\n";
+    return 2;
 }
 
 }  // namespace
 
-const WindowPart* windowPart(std::string* error) {
-    static const Loaded loaded = load();
-    if (!loaded.part && error) *error = loaded.error;
-    return loaded.part;
+std::optional<int> handOverToWindowProgram(int argc, char** argv) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        std::cerr << "hexmachina: cannot start the window program: cannot find the program's own "
+                     "folder: "
+                  << ec.message() << "\n";
+        return 2;
+    }
+    const std::string path = (exe.parent_path() / kWindowProgramFile).string();
+    // This program under the window program's name (a link, a copy) would hand the command
+    // over to itself again and again.
+    struct stat self {
+    }, target{};
+    if (::stat("/proc/self/exe", &self) == 0 && ::stat(path.c_str(), &target) == 0 &&
+        self.st_dev == target.st_dev && self.st_ino == target.st_ino) {
+        std::cerr << "hexmachina: cannot start the window program " << path
+                  << ": it is this program itself\n";
+        return 2;
+    }
+    std::vector<char*> args(argv, argv + argc);
+    args[0] = const_cast<char*>(path.c_str());
+    args.push_back(nullptr);
+    std::cout.flush();
+    std::fflush(nullptr);
+    ::execv(path.c_str(), args.data());
+    const int why = errno;
+    std::cerr << "hexmachina: cannot start the window program " << path << ": "
+              << std::strerror(why) << "\n";
+    return 2;
 }
 
-int watchLevel(const LevelDescription& level, const std::string& solution,
-               const std::string& dataDir, const ViewOptions& options) {
-    const WindowPart* part = requireOrSay();
-    return part ? part->watchLevel(level, solution, dataDir, options) : 2;
+int watchLevel(const LevelDescription&, const std::string&, const std::string&,
+               const ViewOptions&) {
+    return notHereExit();
 }
 
-int playGame(const std::string& dataDir, SettingsStore* store, std::optional<int> level,
-             const ViewOptions& options, const SessionAttach& attach) {
-    const WindowPart* part = requireOrSay();
-    return part ? part->playGame(dataDir, store, level, options, attach) : 2;
+int playGame(const std::string&, SettingsStore*, std::optional<int>, const ViewOptions&,
+             const SessionAttach&) {
+    return notHereExit();
 }
 
-bool renderLevel(const LevelDescription& level, const std::string& solution,
-                 const std::string& dataDir, double seconds, int width, int height,
-                 const std::string& out, std::string* error, bool colourBlind) {
-    const WindowPart* part = windowPart(error);
-    return part && part->renderLevel(level, solution, dataDir, seconds, width, height, out, error,
-                                     colourBlind);
+bool renderLevel(const LevelDescription&, const std::string&, const std::string&, double, int, int,
+                 const std::string&, std::string* error, bool) {
+    return notHere(error);
 }
 
-bool recordRunGif(const LevelDescription& level, const std::string& solution,
-                  const std::string& dataDir, const GifOptions& options, const std::string& out,
-                  GifStats* stats, std::string* error) {
-    const WindowPart* part = windowPart(error);
-    return part && part->recordRunGif(level, solution, dataDir, options, out, stats, error);
+bool recordRunGif(const LevelDescription&, const std::string&, const std::string&,
+                  const GifOptions&, const std::string&, GifStats*, std::string* error) {
+    return notHere(error);
 }
 
-bool renderContactSheet(std::span<const SheetTile> tiles, const SheetLayout& layout,
-                        const std::string& path, std::string* error) {
-    const WindowPart* part = windowPart(error);
-    return part && part->renderContactSheet(tiles, layout, path, error);
+bool renderContactSheet(std::span<const SheetTile>, const SheetLayout&, const std::string&,
+                        std::string* error) {
+    return notHere(error);
 }
 
-bool renderToPng(const Scene& scene, const Camera& camera, int width, int height,
-                 const std::string& path, std::string* error, Color background) {
-    const WindowPart* part = windowPart(error);
-    return part && part->renderToPng(scene, camera, width, height, path, error, background);
+bool renderToPng(const Scene&, const Camera&, int, int, const std::string&, std::string* error,
+                 Color) {
+    return notHere(error);
 }
 
 }  // namespace hm

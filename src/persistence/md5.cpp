@@ -1,26 +1,27 @@
 #include "persistence/md5.hpp"
 
-#include <openssl/evp.h>
+// MD5 through libcrypto's one-call digest rather than EVP: EVP brings the providers, the
+// error tables and their hundreds of kilobytes of pointers into the program, which every start
+// paid to relocate although the digest itself needs none of it. That call is part of the
+// 1.1.1 interface, still provided, and outside the providers, so a FIPS-only configuration
+// does not take it away either.
+#define OPENSSL_API_COMPAT 10101
+#include <openssl/md5.h>
 
 #include <stdexcept>
 
 namespace hm {
 
 std::string Md5Sum(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1 ||
-        length != 16) {
-        // Only a crypto library without MD5 (a FIPS-only build) gets here; every integrity
-        // value would be wrong, so stop loudly instead of quietly unverifying all progress.
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    if (!MD5(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest))
         throw std::runtime_error("MD5 is not available from the crypto library");
-    }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[digest[i] >> 4]);
-        hex.push_back(kHex[digest[i] & 0x0f]);
+    hex.reserve(2 * MD5_DIGEST_LENGTH);
+    for (const unsigned char byte : digest) {
+        hex.push_back(kHex[byte >> 4]);
+        hex.push_back(kHex[byte & 0x0f]);
     }
     return hex;
 }
