@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(key == hm::levelRecordKey(*level));
     }
 
-    const hm::CloudMerge merge = hm::mergeCloudCopy(copy, local);
+    const int level = hm::cloudKeyLevel(key).value_or(5);
+    const hm::IntegrityKey integrity{"fuzz-first.", "fuzz-second"};
+    const hm::CloudMerge merge = hm::mergeCloudCopy(copy, local, level, integrity);
     check(merge.merged == hm::unusableCloudCopy(copy).empty());
     if (!merge.merged) {
         check(!merge.problem.empty());
@@ -59,13 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const hm::ParsedRecord before = hm::parseLevelRecord(local);
     const hm::ParsedRecord after = hm::parseLevelRecord(merge.record);
     check(after.bestIsNumber);
-    if (before.bestIsNumber && before.record.best != hm::kNoScore) {
+    if (hm::bestScoreVerifies(before, level, integrity)) {
         check(after.record.best != hm::kNoScore);
         check(after.record.best >= before.record.best);
     }
     // The arrangements and their scores are the copy's, field for field.
     const auto c = fields(copy);
+    const auto l = fields(local);
     const auto m = fields(merge.record);
+    // A best score that does not verify is never brought in from the cloud: it is the local
+    // one, field 0 and field 7 as they were, or there is none.
+    if (after.record.best != hm::kNoScore && !hm::bestScoreVerifies(after, level, integrity)) {
+        check(l.size() > 7 && m[7] == l[7]);
+        check(after.record.best == before.record.best && before.bestIsNumber);
+    }
     check(m.size() == (after.record.best == hm::kNoScore ? 7u : 8u));
     for (std::size_t i = 1; i <= 6; ++i) check(m[i] == c[i]);
     return 0;

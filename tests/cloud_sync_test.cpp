@@ -18,37 +18,68 @@ namespace {
 constexpr int kLevel = 5;
 constexpr const char* kCloudArrangement = "PushPull;0;1;True;1;6;10.59";
 constexpr const char* kLocalArrangement = "PushPull;60;1;False;1;6;12.18";
-// A field 7 that no record of ours would hold, so a test sees which side's value was kept.
-const std::string kCloudIntegrity(32, 'c');
+// Field 7 of a side whose best score was edited without being signed; each side has its own, so
+// a test sees which side's value was kept.
+const std::string kForgedCloud(32, 'c');
+const std::string kForgedLocal(32, 'f');
 
-std::string cloudCopy(int best) {
+std::string field7(int best, bool isSigned, const std::string& forged) {
+    return isSigned ? integrityValue(best, kLevel, cloudTestKey()) : forged;
+}
+
+// The version score 4 of the copy stays whatever its best: the versions come from the cloud.
+std::string cloudCopy(int best, bool isSigned = true) {
     std::string text = std::to_string(best) + "+" + kCloudArrangement + "+E+E+4+99+99";
-    if (best != kNoScore) text += "+" + kCloudIntegrity;
+    if (best != kNoScore) text += "+" + field7(best, isSigned, kForgedCloud);
     return text;
 }
 
-std::string localRecord(int best) {
-    return scoredRecord(kLevel, best, std::string(kLocalArrangement) + "+E+E+99+99+99");
+std::string localRecord(int best, bool isSigned = true) {
+    std::string text = std::to_string(best) + "+" + kLocalArrangement + "+E+E+99+99+99";
+    if (best != kNoScore) text += "+" + field7(best, isSigned, kForgedLocal);
+    return text;
 }
 
 struct MergeRow {
     const char* name;
     int cloud;
+    bool cloudSigned;
     int local;
+    bool localSigned;
     int best;          // field 0 of the merged record
     char integrityOf;  // 'C' or 'L': whose field 7 is kept; 0: none (seven fields)
 };
 
+// clang-format off
 const MergeRow kMergeTable[] = {
-    {"CloudHigher", 5, 3, 5, 'C'},    {"CloudLower", 3, 5, 5, 'L'},
-    {"Equal", 4, 4, 4, 'L'},          {"CloudUnscored", 99, 4, 4, 'L'},
-    {"LocalUnscored", 4, 99, 4, 'C'}, {"BothUnscored", 99, 99, 99, 0},
+    {"CloudHigher", 5, true, 3, true, 5, 'C'},
+    {"CloudLower", 3, true, 5, true, 5, 'L'},
+    {"Equal", 4, true, 4, true, 4, 'L'},
+    {"CloudUnscored", 99, true, 4, true, 4, 'L'},
+    {"LocalUnscored", 4, true, 99, true, 4, 'C'},
+    {"BothUnscored", 99, true, 99, true, 99, 0},
+    // A copy whose best does not verify never replaces the local best, however high it is.
+    {"ForgedCloudHigher", 50, false, 3, true, 3, 'L'},
+    {"ForgedCloudOverUnscored", 50, false, 99, true, 99, 0},
+    {"ForgedCloudOverTamperedLocal", 50, false, 40, false, 40, 'L'},
+    // A verified copy replaces a local best that does not verify, even a higher or equal one.
+    {"SignedCloudOverHigherTamperedLocal", 3, true, 50, false, 3, 'C'},
+    {"SignedCloudOverEqualTamperedLocal", 4, true, 4, false, 4, 'C'},
+    {"UnscoredCloudKeepsTamperedLocal", 99, true, 50, false, 50, 'L'},
 };
+// clang-format on
+
+std::string cloudCopy(const MergeRow& row) {
+    return cloudCopy(row.cloud, row.cloudSigned);
+}
+std::string localRecord(const MergeRow& row) {
+    return localRecord(row.local, row.localSigned);
+}
 
 std::string expectedMerge(const MergeRow& row) {
     std::string text = std::to_string(row.best) + "+" + kCloudArrangement + "+E+E+4+99+99";
-    if (row.integrityOf == 'C') text += "+" + kCloudIntegrity;
-    if (row.integrityOf == 'L') text += "+" + integrityValue(row.local, kLevel, cloudTestKey());
+    if (row.integrityOf == 'C') text += "+" + field7(row.cloud, row.cloudSigned, kForgedCloud);
+    if (row.integrityOf == 'L') text += "+" + field7(row.local, row.localSigned, kForgedLocal);
     return text;
 }
 
@@ -99,7 +130,7 @@ std::string mergeCaseName(const testing::TestParamInfo<std::tuple<MergeRow, Back
 
 TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
     const MergeRow& row = std::get<0>(GetParam());
-    EXPECT_EQ(mergeCloudCopy(cloudCopy(row.cloud), localRecord(row.local)).record,
+    EXPECT_EQ(mergeCloudCopy(cloudCopy(row), localRecord(row), kLevel, cloudTestKey()).record,
               expectedMerge(row));
 
     // The same through two game instances of one player.
@@ -107,23 +138,27 @@ TEST_P(MergeTable, TheRecordMergedFromAnotherDeviceFollowsTheTable) {
     a.frames();
     b.frames();
     settle({&a, &b});
-    b.store.setString(levelRecordKey(kLevel), localRecord(row.local));
-    a.store.setString(levelRecordKey(kLevel), cloudCopy(row.cloud));
+    b.store.setString(levelRecordKey(kLevel), localRecord(row));
+    a.store.setString(levelRecordKey(kLevel), cloudCopy(row));
     a.dm().CloudUpload();
     ASSERT_TRUE(settleUntil([&b] { return b.flag(kLevel) == 1; }, {&a, &b}));
     EXPECT_EQ(a.flag(kLevel), 0) << "a device is not told of its own writes";
-    EXPECT_EQ(b.store.getString(cloudCopyKey(kLevel), ""), cloudCopy(row.cloud));
-    EXPECT_EQ(b.record(kLevel), localRecord(row.local)) << "nothing is applied before the download";
+    EXPECT_EQ(b.store.getString(cloudCopyKey(kLevel), ""), cloudCopy(row));
+    EXPECT_EQ(b.record(kLevel), localRecord(row)) << "nothing is applied before the download";
 
     CloudLogCapture log;
     b.dm().CloudDownload();
     EXPECT_EQ(b.record(kLevel), expectedMerge(row));
     EXPECT_EQ(b.flag(kLevel), 0);
     EXPECT_FALSE(b.store.hasUnsaved()) << "the merge is written to the device";
-    const std::vector<std::string> expectedLog = {
-        "CloudTemp- = " + cloudCopy(row.cloud), "Current Level = 5",
-        "cloudScore= " + std::to_string(row.cloud), "localScore= " + std::to_string(row.local),
-        "newString= " + expectedMerge(row)};
+    std::vector<std::string> expectedLog = {"CloudTemp- = " + cloudCopy(row), "Current Level = 5",
+                                            "cloudScore= " + std::to_string(row.cloud),
+                                            "localScore= " + std::to_string(row.local)};
+    if (row.cloud != kNoScore && !row.cloudSigned)
+        expectedLog.push_back(
+            "cloud: the best score of the copy of level 5 does not match its "
+            "integrity value; the local best stays");
+    expectedLog.push_back("newString= " + expectedMerge(row));
     EXPECT_EQ(log.lines, expectedLog);
     const std::string merged = expectedMerge(row);
     settleUntil([&a, &merged] { return a.cloud->read(levelRecordKey(kLevel)) == merged; },
@@ -140,17 +175,17 @@ INSTANTIATE_TEST_SUITE_P(Cloud, MergeTable,
 TEST(CloudMerge, TheCloudCopyWithTheHigherScoreIsKeptUnchanged) {
     const std::string copy =
         scoredRecord(kLevel, 5, std::string(kCloudArrangement) + "+E+E+5+99+99");
-    EXPECT_EQ(mergeCloudCopy(copy, localRecord(3)).record, copy);
+    EXPECT_EQ(mergeCloudCopy(copy, localRecord(3), kLevel, cloudTestKey()).record, copy);
 }
 
 TEST(CloudMerge, UnusableCopiesAreRefusedAndAnUnreadableLocalBestCountsAsNone) {
     for (const std::string bad : {"", "5", "5+A+E+E+5+99", "x+A+E+E+99+99+99", "05+A+E+E+5+99+99+i",
                                   "5+A+E+E+5+99+99", "+A+E+E+99+99+99"}) {
-        const CloudMerge m = mergeCloudCopy(bad, localRecord(4));
+        const CloudMerge m = mergeCloudCopy(bad, localRecord(4), kLevel, cloudTestKey());
         EXPECT_FALSE(m.merged) << bad;
         EXPECT_FALSE(m.problem.empty()) << bad;
     }
-    const CloudMerge m = mergeCloudCopy(cloudCopy(2), "garbage");
+    const CloudMerge m = mergeCloudCopy(cloudCopy(2), "garbage", kLevel, cloudTestKey());
     ASSERT_TRUE(m.merged);
     EXPECT_EQ(m.localScore, kNoScore);
     EXPECT_EQ(m.record, cloudCopy(2));
@@ -252,7 +287,7 @@ TEST(CloudSync, AnInstanceThatWasNotRunningCatchesUpWhenItStarts) {
     EXPECT_TRUE(p.levels[19].verified);
 }
 
-TEST(CloudSync, ATamperedCopyIsMergedButNeverCountsAsVerified) {
+TEST(CloudSync, ATamperedCopyNeverReplacesTheVerifiedLocalBest) {
     auto account = std::make_shared<MemoryCloudAccount>();
     Device a(memoryCloud(account)), b(memoryCloud(account));
     a.frames();
@@ -265,10 +300,11 @@ TEST(CloudSync, ATamperedCopyIsMergedButNeverCountsAsVerified) {
     a.dm().CloudUpload();
     b.frames();
     b.dm().CloudDownload();
+    EXPECT_EQ(b.record(kLevel), localRecord(2)) << "same arrangements on both sides";
     const Progress p = evaluateProgress(b.store, cloudTestKey(), std::vector<int>(121, 0));
-    EXPECT_EQ(p.levels[kLevel - 1].best, 9);
-    EXPECT_FALSE(p.levels[kLevel - 1].verified);
-    EXPECT_EQ(p.solved, 0);
+    EXPECT_EQ(p.levels[kLevel - 1].best, 2);
+    EXPECT_TRUE(p.levels[kLevel - 1].verified);
+    EXPECT_EQ(p.solved, 1);
 }
 
 TEST(CloudDownloadPanel, StartSyncMergesAtOnceAndReturnsToTheLevelSelectAfterFourSeconds) {

@@ -297,6 +297,86 @@ TEST(UpdatedRecordTest, FollowsTheSaveRules) {
     }
 }
 
+// A score edited into a record by hand (or taken from a forged cloud copy) must never come out
+// of a save signed: only what the record can vouch for counts, and the run's own score.
+TEST(UpdatedRecordTest, OnlyScoresTheRecordCanVouchForAreSigned) {
+    const std::string a = "PushPull;0;1;True;1;6;10.59";
+    const std::string b = "Mover;60;1;False;2;4.62;9.8";
+    // Level 5 solved once with 6 in version A, then field 0 raised to 50 by hand.
+    const std::string tampered = "50+" + a + "+E+E+6+99+99" + signedTail(6, 5);
+    const UpdateCase cases[] = {
+        {"a tampered best is dropped on leaving",
+         tampered,
+         {a, "", ""},
+         1,
+         99,
+         5,
+         "99+" + a + "+E+E+99+99+99"},
+        {"a tampered best lends no trust to the version scores",
+         tampered,
+         {a, b, ""},
+         2,
+         99,
+         5,
+         "99+" + a + "+" + b + "+E+6+99+99"},
+        {"a tampered best then a worse run keeps the run's score",
+         tampered,
+         {a, "", ""},
+         1,
+         2,
+         5,
+         "2+" + a + "+E+E+2+99+99" + signedTail(2, 5)},
+        {"a tampered best then a better run keeps the run's score",
+         tampered,
+         {a, "", ""},
+         1,
+         60,
+         5,
+         "60+" + a + "+E+E+60+99+99" + signedTail(60, 5)},
+        {"a best signed for another level is not this level's",
+         "6+" + a + "+E+E+6+99+99" + signedTail(6, 7),
+         {a, "", ""},
+         1,
+         99,
+         5,
+         "99+" + a + "+E+E+99+99+99"},
+        {"a version score above the verified best does not count",
+         "3+" + a + "+" + b + "+E+3+50+99" + signedTail(3, 5),
+         {a, b, ""},
+         1,
+         99,
+         5,
+         "3+" + a + "+" + b + "+E+99+50+99" + signedTail(3, 5)},
+        {"a version score on an unscored record does not count",
+         "99+" + a + "+" + b + "+E+99+50+99",
+         {a, b, ""},
+         1,
+         99,
+         5,
+         "99+" + a + "+" + b + "+E+99+50+99"},
+        {"level 20's built-in 7 still counts above a verified best",
+         "3" + builtInTail(20) + signedTail(3, 20),
+         {a, b, ""},
+         2,
+         99,
+         20,
+         "7" + builtInTail(20) + signedTail(7, 20)},
+        {"level 20's version score raised by hand does not count",
+         "99+PushPull;0;1;False;1;6;12.18*PushPull;240;2;True;1;4.62;14.57*PushPull;120;3;True;"
+         "1;7.38;14.57+E+E+9+99+99",
+         {a, b, ""},
+         2,
+         99,
+         20,
+         std::string(builtInRecord(20))},
+    };
+    for (const UpdateCase& c : cases) {
+        EXPECT_EQ(updatedRecord(c.oldRecord, c.slots, c.currentVersion, c.pts, c.level, kKey),
+                  c.expected)
+            << c.name;
+    }
+}
+
 TEST(UpdatedRecordTest, FixedLevelsDropTheArrangements) {
     const std::array<std::string, 3> slots{"PushPull;0;1;True;1;6;6", "", ""};
     for (int level : {1, 2, 4, 6, 8, 27}) {

@@ -66,19 +66,31 @@ std::string unusableCloudCopy(std::string_view copy) {
     return "";
 }
 
-CloudMerge mergeCloudCopy(std::string_view copy, std::string_view local) {
+CloudMerge mergeCloudCopy(std::string_view copy, std::string_view local, int level,
+                          const IntegrityKey& key) {
     CloudMerge merge;
     merge.problem = unusableCloudCopy(copy);
     if (!merge.problem.empty()) return merge;
     const std::vector<std::string_view> c = fieldsOf(copy);
     const std::vector<std::string_view> l = fieldsOf(local);
     const ParsedRecord localParsed = parseLevelRecord(local);
-    const int a = parseLevelRecord(copy).record.best;
+    const ParsedRecord copyParsed = parseLevelRecord(copy);
+    const int cloudBest = copyParsed.record.best;
     // A local best that cannot be read is no score: the copy's one, if any, takes its place.
-    const int b = localParsed.bestIsNumber ? localParsed.record.best : kNoScore;
+    const int localBest = localParsed.bestIsNumber ? localParsed.record.best : kNoScore;
     const std::string_view localIntegrity = l.size() > 7 ? l[7] : std::string_view();
-    merge.cloudScore = a;
-    merge.localScore = b;
+    merge.cloudScore = cloudBest;
+    merge.localScore = localBest;
+
+    // Which best wins is decided on verified scores only. A copy from elsewhere may carry any
+    // score: taking one whose integrity value does not match would store a forged best, so it
+    // counts as no score and the local best stays as it is. A local best that does not verify
+    // is no score either when the copy brings a verified one, which then takes its place.
+    const bool cloudVerified = bestScoreVerifies(copyParsed, level, key);
+    merge.cloudBestRefused = cloudBest != kNoScore && !cloudVerified;
+    const int a = cloudVerified ? cloudBest : kNoScore;
+    const int b =
+        cloudVerified && !bestScoreVerifies(localParsed, level, key) ? kNoScore : localBest;
 
     std::string_view integrity;
     bool hasIntegrity = true;
@@ -223,10 +235,13 @@ void DataManager::CloudDownload() {
         const std::string localKey = levelRecordKey(level);
         const std::string local = store->getString(localKey, builtInRecord(level));
         debugLog("Current Level = " + std::to_string(level));
-        const CloudMerge merge = mergeCloudCopy(copy, local);
+        const CloudMerge merge = mergeCloudCopy(copy, local, level, integrityKey);
         if (merge.merged) {
             debugLog("cloudScore= " + std::to_string(merge.cloudScore));
             debugLog("localScore= " + std::to_string(merge.localScore));
+            if (merge.cloudBestRefused)
+                debugLog("cloud: the best score of the copy of level " + std::to_string(level) +
+                         " does not match its integrity value; the local best stays");
             debugLog("newString= " + merge.record);
             // What could not be read is kept before it is replaced, as SaveLevel does.
             if (!parseLevelRecord(local).clean) backupUnreadableRecord(*store, level, local);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/game_config.hpp"
+
 namespace hm {
 
 // The main menu's tag: it shows the cloud download button while a copy waits.
@@ -34,12 +36,19 @@ struct CloudMerge {
     std::string record;   // the new record
     int cloudScore = 99;  // a: field 0 of the copy
     int localScore = 99;  // b: field 0 of the local record, 99 when it has none or is unreadable
+    // The copy's best score is a real one but its integrity value does not match, so it was
+    // not taken.
+    bool cloudBestRefused = false;
 };
 
-// The merge of a received copy C with the local record L. The better best score survives with
-// the integrity value that came with it (a real score beats 99; on a tie the local one stays);
-// the three versions and their scores always come from C.
-CloudMerge mergeCloudCopy(std::string_view copy, std::string_view local);
+// The merge of a received copy C with the local record L of `level`. The better best score
+// survives with the integrity value that came with it (a real score beats 99; on a tie the
+// local one stays); the three versions and their scores always come from C. Only a verified
+// best takes part on the cloud's side: a copy whose best does not verify never replaces the
+// local best, whose value and integrity value stay. A local best that does not verify gives
+// way to a verified cloud one, whichever is larger.
+CloudMerge mergeCloudCopy(std::string_view copy, std::string_view local, int level,
+                          const IntegrityKey& key);
 
 // What `cloud status` shows per level: the levels whose cloud text differs from the local
 // record (never-uploaded untouched records left out) or that wait to be merged.

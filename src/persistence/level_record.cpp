@@ -114,6 +114,11 @@ std::string integrityValue(int best, int level, const IntegrityKey& key) {
     return Md5Sum(std::to_string(best) + key.first + std::to_string(level) + key.second);
 }
 
+bool bestScoreVerifies(const ParsedRecord& parsed, int level, const IntegrityKey& key) {
+    return parsed.bestIsNumber && parsed.bestText != "99" &&
+           parsed.record.integrity == integrityValue(parsed.record.best, level, key);
+}
+
 std::string formatLevelRecord(const LevelRecord& record, int level, const IntegrityKey& key) {
     std::string text = std::to_string(record.best);
     for (const std::string& version : record.versions) {
@@ -180,12 +185,30 @@ int newBestScore(int maxPts, const std::array<int, 3>& scores) {
 
 std::string updatedRecord(std::string_view oldRecord, const std::array<std::string, 3>& slots,
                           int currentVersion, int pts, int level, const IntegrityKey& key) {
-    const LevelRecord old = parseLevelRecord(oldRecord).record;
+    const ParsedRecord parsed = parseLevelRecord(oldRecord);
+    const LevelRecord& old = parsed.record;
     std::array<int, 3> scores = old.scores;
     if (currentVersion >= 1 && currentVersion <= 3) scores[currentVersion - 1] = pts;
 
+    // Signing whatever the stored record says would turn a score edited by hand (or taken from
+    // a forged cloud copy) into a verified one. The record can vouch only for a best score we
+    // signed, and for version scores up to it: every record we write has its version scores at
+    // or below its best. The built-in version scores are ours too and count as they stand.
+    const bool verified = bestScoreVerifies(parsed, level, key);
+    if (!verified && parsed.bestIsNumber && parsed.bestText != "99") {
+        debugLog("level " + std::to_string(level) + ": the stored best score " + parsed.bestText +
+                 " does not match its integrity value and is not kept");
+    }
+    const std::array<int, 3> builtInScores = parseLevelRecord(builtInRecord(level)).record.scores;
+    std::array<int, 3> counted = scores;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (static_cast<int>(i) + 1 == currentVersion) continue;  // the run's own score counts
+        const bool vouched = verified && old.scores[i] <= old.best;
+        if (!vouched && old.scores[i] != builtInScores[i]) counted[i] = kNoScore;
+    }
+
     LevelRecord updated;
-    updated.best = newBestScore(old.best, scores);
+    updated.best = newBestScore(verified ? old.best : kNoScore, counted);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string& slot = slots[i];
         if (isEmptySlot(slot)) {

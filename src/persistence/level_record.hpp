@@ -57,6 +57,10 @@ std::string formatLevelRecord(const LevelRecord& record, int level, const Integr
 // Md5Sum of: best in decimal, key.first, level in decimal, key.second.
 std::string integrityValue(int best, int level, const IntegrityKey& key);
 
+// Whether the record holds a best score (field 0 a number other than "99") whose integrity
+// value matches it on `level`: only such a best score is one this game wrote.
+bool bestScoreVerifies(const ParsedRecord& parsed, int level, const IntegrityKey& key);
+
 // The record a level starts with: built-in arrangements for levels 14, 20 and 47, the empty
 // record for every other level.
 std::string_view builtInRecord(int level);
@@ -71,7 +75,10 @@ int newBestScore(int maxPts, const std::array<int, 3>& scores);
 // The record text after leaving or completing a level. `oldRecord` is the stored record (read
 // tolerantly), `slots` are the current solution strings of versions A, B and C ("" or "E" =
 // empty), `currentVersion` (1-3) is the version on the board, `pts` its run's score or 99.
-// Pure: the caller stores the result.
+// The new best is the largest of `pts` and of what the stored record can vouch for: its best
+// score only when bestScoreVerifies(), a stored version score only when it is not above that
+// verified best (or is the level's own built-in version score, like level 20's 7). A score
+// edited into the record by hand is thus never signed. Pure: the caller stores the result.
 std::string updatedRecord(std::string_view oldRecord, const std::array<std::string, 3>& slots,
                           int currentVersion, int pts, int level, const IntegrityKey& key);
 

@@ -19,7 +19,7 @@ Progress evaluateProgress(std::span<const std::string> records,
         entry.level = level;
         entry.best = parsed.record.best;
         if (parsed.bestIsNumber && parsed.bestText != "99") {
-            if (parsed.record.integrity == integrityValue(parsed.record.best, level, key)) {
+            if (bestScoreVerifies(parsed, level, key)) {
                 entry.verified = true;
                 // Real scores are small; saturating keeps a forged huge one from overflowing.
                 const long long sum = static_cast<long long>(progress.total) + parsed.record.best;
