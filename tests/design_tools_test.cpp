@@ -273,7 +273,12 @@ TEST(LevelTemplate, MarkersFromAFileCarryTheirKindAndPatternAndFollowTheRule) {
     EXPECT_EQ(g->tempStorage, level.generators[0].pattern);
     EXPECT_EQ(g->nm, "Generator");
     // A designer's change reaches the tag on the next frame.
-    g->c = 2;
+    g->setKind(2);
+    s.step();
+    EXPECT_EQ(generators[0]->tag(), "Block");
+    // Retagged by anything else, it is put back on the next frame, however long it sat idle.
+    for (int i = 0; i < 5; ++i) s.step();
+    generators[0]->setTag("GridGizmo");
     s.step();
     EXPECT_EQ(generators[0]->tag(), "Block");
 }

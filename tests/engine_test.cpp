@@ -306,6 +306,42 @@ TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
     EXPECT_EQ(o.get<SpriteRenderer>()->opacity, 0.0f);
 }
 
+// Transitions are looked up again only when a parameter or the state changes: a state entered
+// by one transition takes the next one that already holds on the following frame, with no
+// parameter set in between, and a parameter set to the value it already has is still looked at.
+TEST(Animator, AStateEnteredByATransitionTakesTheNextOneThatHoldsOnTheNextFrame) {
+    World w;
+    auto ctl = std::make_shared<AnimController>();
+    ctl->states.push_back({"Idle", 0, false, {{0, {}, 1, 1}}, {}});
+    ctl->states.push_back({"Run", 1, false, {{0, {}, 1, 1}}, {}});
+    ctl->states.push_back({"Done", 1, false, {{0, {}, 1, 1}}, {}});
+    ctl->transitions.push_back({0, 1, "Go", 1});
+    ctl->transitions.push_back({1, 2, "Fast", 1});
+    ctl->transitions.push_back({-1, 0, "Back", 1});
+    GameObject& o = w.scene().instantiate(
+        Template{"anim", [&](GameObject& g) { g.add<Animator>().controller = ctl; }});
+    auto* anim = o.get<Animator>();
+    anim->setBool("Fast", true);
+    anim->setBool("Go", true);
+    w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 1);
+    w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 2);
+    for (int i = 0; i < 3; ++i) w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 2);
+    anim->setBool("Back", true);
+    w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 0);
+    // Back at the still pose, where Go still holds: it waits for a parameter to be set, even to
+    // the value it has.
+    w.step(0.1f);
+    w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 0);
+    anim->setBool("Go", true);
+    w.step(0.1f);
+    EXPECT_EQ(anim->currentState(), 1);
+}
+
 TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {
     World w;
     std::vector<std::string> log;

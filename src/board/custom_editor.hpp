@@ -21,8 +21,21 @@ class CustomEditor : public Behaviour {
 
     // Also at creation: the board builder reads the markers while the template is still being
     // created, before any frame has run.
-    void awake() override { apply(); }
-    void update() override { apply(); }
+    void awake() override {
+        wakeOnChanges();
+        apply();
+    }
+    // The rule has nothing to do again until the marker is retagged or given a new kind: until
+    // then it sleeps, so the markers cost a run nothing.
+    void update() override {
+        apply();
+        sleepUpdates();
+    }
+    // A new kind after creation (a design command); applied in the next frame's update.
+    void setKind(int kind) {
+        c = kind;
+        wakeUpdates();
+    }
     // Copying fields changes nothing while nobody edits them.
     int quietFrames(float, int) const override { return kAlwaysQuiet; }
     void endQuiet() override { apply(); }

@@ -23,6 +23,7 @@ void Animator::update() {
 void Animator::enter(int state) {
     state_ = state;
     clock_ = 0;
+    transitionsChecked_ = false;
     applyPose();
 }
 
@@ -34,12 +35,19 @@ void Animator::evaluate(float dt) {
         state_ >= 0 && controller->states[static_cast<std::size_t>(state_)].duration <= 0;
     if (still && !paramsChanged_) return;  // a resting pose costs nothing per frame
     paramsChanged_ = false;
-    for (const auto& t : controller->transitions) {
-        if (t.to == state_ || (t.from != -1 && t.from != state_)) continue;
-        if (getInt(t.parameter) == t.value) {
-            enter(t.to);
-            break;
+    if (!transitionsChecked_ || checkedFor_ != controller.get()) {
+        bool taken = false;
+        for (const auto& t : controller->transitions) {
+            if (t.to == state_ || (t.from != -1 && t.from != state_)) continue;
+            if (getInt(t.parameter) == t.value) {
+                enter(t.to);
+                taken = true;
+                break;
+            }
         }
+        // After a transition the new state's own transitions are looked at next frame.
+        transitionsChecked_ = !taken;
+        checkedFor_ = controller.get();
     }
     if (state_ < 0 || state_ >= static_cast<int>(controller->states.size())) return;
     const AnimState& s = controller->states[static_cast<std::size_t>(state_)];

@@ -55,6 +55,7 @@ class Animator : public Behaviour {
     void setInt(const std::string& name, int v) {
         params_[name] = v;
         paramsChanged_ = true;
+        transitionsChecked_ = false;
     }
     int getInt(const std::string& name) const {
         auto it = params_.find(name);
@@ -84,6 +85,10 @@ class Animator : public Behaviour {
     Vec3 restPosition_{};
     Vec3 restScale_{1, 1, 1};
     bool paramsChanged_ = true;
+    // Every transition was looked at for this state and these parameters and none was taken:
+    // none can be until one of them changes, so the names need not be looked up every frame.
+    bool transitionsChecked_ = false;
+    const AnimController* checkedFor_ = nullptr;  // the controller they were looked at in
     // The opacities a fade writes. Most animated pieces fade one or two drawn parts, held in
     // the animator itself, so that a short-lived one (the flash where a block is collected)
     // costs no allocation; more go on in a vector.

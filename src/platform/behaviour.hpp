@@ -46,13 +46,25 @@ class Behaviour : public Component {
 
   protected:
     void onEnabledChanged() override;
+    // For a behaviour whose update() would do nothing until something it can see happens (a
+    // message, a call): it leaves the update list until it wakes. Waking in the middle of a
+    // frame's updates gets this frame's update() if its turn has not come yet, as it would have
+    // had without sleeping, so sleeping changes nothing but the time spent.
+    void sleepUpdates();
+    void wakeUpdates();
+    // Also woken, from now on, whenever its object moves (itself or anything above it), is
+    // retagged, or the camera's view changes size: for behaviours whose update() only works
+    // something out from those.
+    void wakeOnChanges();
 
   private:
     friend class GameObject;
     friend class Scene;
 
-    bool updates_ = true;         // overrides update(): add<T>() knows, see GameObject
-    std::uint32_t sequence_ = 0;  // position among its object's components
+    bool updates_ = true;          // overrides update(): add<T>() knows, see GameObject
+    bool sleeping_ = false;        // out of the update list, see sleepUpdates()
+    bool wakesOnChanges_ = false;  // see wakeOnChanges()
+    std::uint32_t sequence_ = 0;   // position among its object's components
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable

@@ -70,6 +70,7 @@ void GameObject::setTag(std::string_view tag) {
     const NameId old = tag_;
     tag_ = id;
     scene_->retag(*this, old, id);
+    if (wakesOnChanges_) scene_->objectChanged(*this);
 }
 
 void GameObject::setLayer(int layer) {
@@ -96,6 +97,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
 
 void GameObject::transformChanged() {
     worldCached_ = false;
+    if (wakesOnChanges_) scene_->objectChanged(*this);
     if (!areas_.empty()) {
         auto& physics = scene_->world().physics();
         for (auto* a : areas_)

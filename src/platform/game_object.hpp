@@ -193,7 +193,8 @@ class GameObject {
     bool activeInHierarchy_ = true;
     bool live_ = false;  // the object's lifecycle has begun (awake may run)
     std::uint64_t destroyMark_ = 0;
-    bool doomed_ = false;  // on the scene's list of objects being removed
+    bool doomed_ = false;          // on the scene's list of objects being removed
+    bool wakesOnChanges_ = false;  // a behaviour of it sleeps until it changes (wakeOnChanges)
 
     Vec3 localPos_{};
     float localRot_ = 0;

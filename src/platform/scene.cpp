@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "platform/camera.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
@@ -60,6 +61,18 @@ bool Behaviour::answers(NameId message) const {
 
 void Behaviour::onEnabledChanged() {
     scene().behaviourEnabledChanged(*this);
+}
+
+void Behaviour::sleepUpdates() {
+    scene().sleepUpdater(*this);
+}
+
+void Behaviour::wakeUpdates() {
+    scene().wakeUpdater(*this);
+}
+
+void Behaviour::wakeOnChanges() {
+    scene().watchChanges(*this);
 }
 
 Scene::Scene(World& world) : world_(&world) {
@@ -169,12 +182,54 @@ void Scene::enlistUpdater(Behaviour* b) {
     if (it == updaters_.end() || *it != b) updaters_.insert(it, b);
 }
 
+void Scene::sleepUpdater(Behaviour& b) {
+    if (b.sleeping_ || !b.updates_) return;
+    b.sleeping_ = true;
+    const auto it = std::lower_bound(updaters_.begin(), updaters_.end(), &b, updatesBefore);
+    if (it != updaters_.end() && *it == &b) {
+        // An entry already visited this frame takes the walk's place with it.
+        if (updating_ && static_cast<std::size_t>(it - updaters_.begin()) < nextUpdate_)
+            --nextUpdate_;
+        updaters_.erase(it);
+    }
+    std::erase(lateUpdaters_, &b);
+}
+
+void Scene::wakeUpdater(Behaviour& b) {
+    if (!b.sleeping_) return;
+    b.sleeping_ = false;
+    GameObject& o = b.gameObject();
+    if (!o.live_ || o.destroyMark_ != 0) return;  // makeLive enlists it; or it is going
+    const auto it = std::lower_bound(updaters_.begin(), updaters_.end(), &b, updatesBefore);
+    // Before the walk's place it has had its turn this frame (asleep, doing nothing); after it,
+    // its turn is still to come.
+    if (updating_ && static_cast<std::size_t>(it - updaters_.begin()) < nextUpdate_) ++nextUpdate_;
+    updaters_.insert(it, &b);
+}
+
+void Scene::watchChanges(Behaviour& b) {
+    if (b.wakesOnChanges_) return;
+    b.wakesOnChanges_ = true;
+    b.gameObject().wakesOnChanges_ = true;
+    viewWatchers_.push_back(&b);
+}
+
+void Scene::objectChanged(GameObject& obj) {
+    for (Behaviour* b : obj.behaviours_)
+        if (b->wakesOnChanges_ && b->sleeping_) wakeUpdater(*b);
+}
+
+void Scene::viewChanged() {
+    for (Behaviour* b : viewWatchers_)
+        if (b->sleeping_) wakeUpdater(*b);
+}
+
 void Scene::makeLive(GameObject& obj) {
     obj.live_ = true;
     for (auto* a : obj.areas_)
         if (!a->isLive()) world_->physics().add(*a);
     for (Behaviour* b : obj.behaviours_) {
-        if (!b->updates_) continue;
+        if (!b->updates_ || b->sleeping_) continue;
         // Inserting while the update loop walks the list would shift what it has yet to visit;
         // a behaviour that joins mid-frame has not started and gets no update this frame anyway.
         if (!updating_) {
@@ -472,9 +527,16 @@ void Scene::skipQuiet(int frames, float frameSeconds) {
 }
 
 void Scene::runUpdates() {
+    const Camera& camera = world_->camera();
+    if (const ViewSize view{camera.halfHeight, camera.screenWidth, camera.screenHeight};
+        view != viewSeen_) {
+        viewSeen_ = view;
+        viewChanged();
+    }
     updating_ = true;
-    for (std::size_t i = 0; i < updaters_.size(); ++i) {
-        Behaviour* b = updaters_[i];
+    // By a member index: a behaviour may put itself or another to sleep, or wake one, as it runs.
+    for (nextUpdate_ = 0; nextUpdate_ < updaters_.size();) {
+        Behaviour* b = updaters_[nextUpdate_++];
         if (b->started_ && b->enabled() && b->gameObject().activeInHierarchy_) b->update();
     }
     updating_ = false;
@@ -532,6 +594,7 @@ void Scene::removeDestroyed() {
     std::erase_if(order_, [](GameObject* o) { return o->destroyMark_ != 0; });
     std::erase_if(updaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     std::erase_if(lateUpdaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
+    std::erase_if(viewWatchers_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     for (auto* o : doomed) {
         // The components go now, in this order, as they would with the object.
         Slot& s = slots_[o->ref_.index];

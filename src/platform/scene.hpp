@@ -108,6 +108,11 @@ class Scene {
     // additions are the same, and each behaviour stays in the cache for all of its frames).
     void skipQuiet(int frames, float frameSeconds);
 
+    // Wakes every behaviour that sleeps until the camera's view changes size. The scene looks
+    // for itself before each frame's updates; what changes the view in the middle of them says
+    // so here, so that the behaviours still to update in that frame see it as before.
+    void viewChanged();
+
     // Frame phases, driven by World::step.
     void runStarts();
     void runUpdates();
@@ -131,6 +136,10 @@ class Scene {
     // The update list's order: object creation, then component order.
     static bool updatesBefore(const Behaviour* x, const Behaviour* y);
     void enlistUpdater(Behaviour* b);
+    void sleepUpdater(Behaviour& b);
+    void wakeUpdater(Behaviour& b);
+    void watchChanges(Behaviour& b);
+    void objectChanged(GameObject& obj);
     void noteUnanswered(NameId message);
     void tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
                  bool answered);
@@ -164,6 +173,15 @@ class Scene {
     std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> lateUpdaters_;  // joined while the update loop ran
     bool updating_ = false;
+    std::size_t nextUpdate_ = 0;  // while updating: the update list's next entry to visit
+    // Behaviours woken when the view changes size (wakeOnChanges), and the size they last saw.
+    std::vector<Behaviour*> viewWatchers_;
+    struct ViewSize {
+        float halfHeight = 0;
+        int width = 0, height = 0;
+        bool operator==(const ViewSize&) const = default;
+    };
+    ViewSize viewSeen_{};
     std::uint64_t structureVersion_ = 1;
     std::unordered_map<NameId, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> startQueue_;

@@ -20,6 +20,7 @@ void Cam::awake() {
     scrW = static_cast<float>(std::max(cam.screenWidth, 1));
     t = std::max(scrH / scrW * 5.6338f, 10.0f);
     cam.halfHeight = t;
+    scene().viewChanged();
 }
 
 const MessageTable* Cam::messages() const {

@@ -77,8 +77,16 @@ float fittedUiScale(float wanted, Vec2 centre, Vec2 viewCentre, Vec2 halfExtent,
 
 void UiScaled::apply() {
     GameObject& o = gameObject();
-    const float wanted = static_cast<float>(uiScale(world())) / 100.0f;
-    const Camera& camera = world().camera();
+    World& w = world();
+    const int percent = uiScale(w);
+    const Camera& camera = w.camera();
+    // Every frame in every run: most frames change nothing this reads, and then it would only
+    // write the scale and place it left last time.
+    const Seen now{percent,      camera.halfHeight, camera.screenWidth, camera.screenHeight,
+                   halfExtent,   viewCentre,        centredOnView,      mayMove,
+                   o.position(), o.localScale()};
+    if (seenValid_ && now == seen_) return;
+    const float wanted = static_cast<float>(percent) / 100.0f;
     if (mayMove && !centredOnView) {
         if (!homeKnown_) home_ = o.position(), homeKnown_ = true;
         // As large as the view holds anywhere in it, then moved in as far as that takes.
@@ -86,11 +94,16 @@ void UiScaled::apply() {
         if (o.localScale().x != s) o.setLocalScale({s, s, 1});
         const Vec2 at = keptInView(home_.xy(), viewCentre, halfExtent * s, camera);
         if (o.position().xy() != at) o.setPosition({at.x, at.y, home_.z});
-        return;
+    } else {
+        const Vec2 at = o.position().xy();
+        const float s =
+            fittedUiScale(wanted, at, centredOnView ? at : viewCentre, halfExtent, camera);
+        if (o.localScale().x != s) o.setLocalScale({s, s, 1});
     }
-    const Vec2 at = o.position().xy();
-    const float s = fittedUiScale(wanted, at, centredOnView ? at : viewCentre, halfExtent, camera);
-    if (o.localScale().x != s) o.setLocalScale({s, s, 1});
+    seen_ = now;
+    seen_.position = o.position();
+    seen_.scale = o.localScale();
+    seenValid_ = true;
 }
 
 namespace {
@@ -156,13 +169,21 @@ void BandScaled::apply() {
         homeScale_ = o.localScale().xy();
         homeKnown_ = true;
     }
-    const BandStack& stack = bandStack(world());
+    World& w = world();
+    const int percent = uiScale(w);
+    const Camera& camera = w.camera();
+    const float parentY = slideOut != 0 && o.parent() ? o.parent()->localPosition().y : 0.0f;
+    // As UiScaled: unchanged inputs would give the place and scale already written. The stack
+    // is laid out from the same scale and screen, so it is covered by them too.
+    const Seen now{percent,  camera.halfHeight, camera.screenWidth, camera.screenHeight,
+                   slideOut, parentY,           o.localPosition(),  o.localScale(),
+                   group};
+    if (seenValid_ && now == seen_) return;
+    const BandStack& stack = bandStack(w);
     const BandPlacement* stacked =
         stack.on && group.stack.part != 0 ? stack.placement(group.stack.part) : nullptr;
     const BandPlacement p =
-        stacked ? *stacked
-                : placeBandGroup(group, static_cast<float>(uiScale(world())) / 100.0f,
-                                 world().camera());
+        stacked ? *stacked : placeBandGroup(group, static_cast<float>(percent) / 100.0f, camera);
     Vec2 at = p.offset + home_.xy() * p.scale;
     if (const GameObject* slider = o.parent(); slideOut != 0 && slider) {
         // Slid out, the grown group ends where it would end at 100% (wholly out of view), or
@@ -178,6 +199,10 @@ void BandScaled::apply() {
     if (o.localPosition() != pos) o.setLocalPosition(pos);
     const Vec3 scale{homeScale_.x * p.scale, homeScale_.y * p.scale, 1};
     if (o.localScale() != scale) o.setLocalScale(scale);
+    seen_ = now;
+    seen_.position = o.localPosition();
+    seen_.scale = o.localScale();
+    seenValid_ = true;
 }
 
 const BandPlacement* BandStack::placement(int part) const {

@@ -63,14 +63,35 @@ class UiScaled : public Behaviour {
     bool centredOnView = true;  // viewCentre is the object's own position
     bool mayMove = false;       // (when not centred) keep in view by moving rather than shrinking
 
-    void onEnable() override { apply(); }
-    void update() override { apply(); }
+    void onEnable() override {
+        wakeOnChanges();
+        apply();
+    }
+    // Once placed it sleeps until it or a parent moves or the view changes size; a new UI scale
+    // is applied by setUiScale.
+    void update() override {
+        apply();
+        sleepUpdates();
+    }
     int quietFrames(float, int) const override { return kAlwaysQuiet; }
     void apply();
 
   private:
+    // What the last apply() read and left: while none of it has changed, applying again would
+    // write the same scale and place, so it is not worked out again.
+    struct Seen {
+        int uiScale = 0;
+        float halfHeight = 0;
+        int screenWidth = 0, screenHeight = 0;
+        Vec2 halfExtent{}, viewCentre{};
+        bool centredOnView = false, mayMove = false;
+        Vec3 position{}, scale{};
+        bool operator==(const Seen&) const = default;
+    };
     bool homeKnown_ = false;
     Vec3 home_{};
+    bool seenValid_ = false;
+    Seen seen_{};
 };
 
 // The scale a UiScaled part is drawn at: the wanted scale, or less when that would take a part
@@ -85,6 +106,7 @@ Vec2 keptInView(Vec2 home, Vec2 viewCentre, Vec2 halfExtent, const Camera& camer
 // A rectangle in world units.
 struct Area {
     Vec2 min{}, max{};
+    bool operator==(const Area&) const = default;
 };
 
 // Where a group of the game band's controls stands at a UI scale: a point p of the group at
@@ -106,6 +128,7 @@ struct StackSlot {
     int row = 0;    // its row once its line breaks, counted outward from the board
     int align = 0;  // in its row: -1 against the view's left edge, 1 against its right, 0 centred
     Area extent{};  // the part's own extent at 100%
+    bool operator==(const StackSlot&) const = default;
 };
 
 // Lays out one group of the game band's controls (a row of the palette, the run controls, the
@@ -127,6 +150,7 @@ struct BandGroup {
     float besideWidth = 0, boardLeft = 0;
     Area keepClearBeside{};
     StackSlot stack{};
+    bool operator==(const BandGroup&) const = default;
 };
 BandPlacement placeBandGroup(const BandGroup& group, float wanted, const Camera& camera);
 
@@ -172,15 +196,35 @@ class BandScaled : public Behaviour {
     BandGroup group;
     float slideOut = 0;
 
-    void onEnable() override { apply(); }
-    void update() override { apply(); }
+    void onEnable() override {
+        wakeOnChanges();
+        apply();
+    }
+    // Once placed it sleeps until it or a parent moves or the view changes size; a new UI scale
+    // is applied by setUiScale.
+    void update() override {
+        apply();
+        sleepUpdates();
+    }
     int quietFrames(float, int) const override { return kAlwaysQuiet; }
     void apply();
 
   private:
+    // What the last apply() read and left (see UiScaled::Seen).
+    struct Seen {
+        int uiScale = 0;
+        float halfHeight = 0;
+        int screenWidth = 0, screenHeight = 0;
+        float slideOut = 0, parentY = 0;
+        Vec3 position{}, scale{};
+        BandGroup group{};
+        bool operator==(const Seen&) const = default;
+    };
     bool homeKnown_ = false;
     Vec3 home_{};
     Vec2 homeScale_{1, 1};
+    bool seenValid_ = false;
+    Seen seen_{};
 };
 
 bool colourBlindLook(World& world);

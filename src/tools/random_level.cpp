@@ -9,7 +9,7 @@ namespace {
 
 void setKind(Scene& scene, ObjectRef marker, int kind) {
     if (GameObject* m = scene.get(marker))
-        if (auto* editor = m->get<CustomEditor>()) editor->c = kind;
+        if (auto* editor = m->get<CustomEditor>()) editor->setKind(kind);
 }
 
 }  // namespace
