@@ -64,9 +64,9 @@ void DataManager::ShowLeaderboardUIWithGlobalID(const std::string& id) {
     GameServices* services = world().services();
     if (!services) {
         debugLog("leaderboard: not shown: cloud sync is off");
-        NoticeWindow::open(world(), cloudUnavailableNotice("LEADERBOARD",
-                                                           "The leaderboard cannot be shown.",
-                                                           "Cloud sync is off."));
+        NoticeWindow::open(world(),
+                           cloudUnavailableNotice("LEADERBOARD", "The leaderboard cannot be shown.",
+                                                  "Cloud sync is off."));
         return;
     }
     leaderboardAsked(world());
