@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cloud_support.hpp"
+#include "persistence/game_services_client.hpp"
+#include "persistence/leaderboard_window.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/log.hpp"
 #include "platform/render_components.hpp"
@@ -248,11 +250,15 @@ class BrokenServices final : public GameServices {
     void reportScore(std::string_view, long long, Completion) override {}
     void loadScores(const Leaderboard& board, PageCompletion done) override {
         ++loads;
-        if (!answers_) return;
+        if (!answers_) {
+            late = std::move(done);
+            return;
+        }
         postGuarded([done, id = board.id(), error = error_] { done({id, {}, {}}, error); });
     }
     std::string playerName() const override { return "ann"; }
     int loads = 0;
+    PageCompletion late;  // the answer held back, for a test to give late
 
   private:
     std::string error_;
@@ -323,6 +329,24 @@ TEST(LeaderboardNotice, ALateAnswerAfterTheMenuWasLeftIsNotShownOverTheLevelSele
     g.session.world().setServices(nullptr);
 }
 
+TEST(LeaderboardNotice, APageThatComesWhileTheNoticeShowsLeavesItInCharge) {
+    MemorySettingsStore store;
+    Game g(&store);
+    BrokenServices services(g.session.world().mainThread(), "", false);
+    g.session.world().setServices(&services);
+    installLeaderboardWindow(g.session.world());
+    ASSERT_TRUE(g.tap("Leaderboard", static_cast<int>(kLeaderboardWaitSeconds * 60) + 20));
+    ASSERT_NE(g.notice(), nullptr);
+    ASSERT_TRUE(services.late);
+    services.late({"leaderboard", {{1, "ann", 12}}, {}}, "");
+    g.frames(kFadeFrames);
+    EXPECT_EQ(g.session.scene().find(LeaderboardWindow::kName), nullptr);
+    EXPECT_EQ(g.cameraY(), NoticeWindow::kBandY);
+    ASSERT_TRUE(g.tap(NoticeWindow::kOk));
+    EXPECT_EQ(g.cameraY(), kMainMenuY);
+    g.session.world().setServices(nullptr);
+}
+
 TEST(SaveToCloudNotice, TheOptionsButtonSaysSoWhenTheCloudIsOff) {
     for (const bool cloudOn : {false, true}) {
         SCOPED_TRACE(cloudOn ? "cloud on" : "cloud off");
@@ -346,7 +370,7 @@ TEST(SaveToCloudNotice, TheOptionsButtonSaysSoWhenTheCloudIsOff) {
         }
         ASSERT_NE(g.notice(), nullptr);
         EXPECT_TRUE(g.noticeSays("SAVE TO CLOUD"));
-        EXPECT_TRUE(g.noticeSays("Your records were not sent."));
+        EXPECT_TRUE(g.noticeSays("Nothing was sent to the cloud."));
         EXPECT_TRUE(g.noticeSays("Cloud sync is off."));
         // The options window stays beneath it, untouched, and is there again after OK.
         ASSERT_TRUE(g.tap(NoticeWindow::kOk, 5));

@@ -217,7 +217,7 @@ const Row kRows[] = {
      [](Buttons& b, GameObject*) {
          sound(b, "OptionsPlay");
          dataManager(b, "CloudUpload");
-         noticeWhenCloudOff(b.world(), "SAVE TO CLOUD", "Your records were not sent.");
+         noticeWhenCloudOff(b.world(), "SAVE TO CLOUD", "Nothing was sent to the cloud.");
      }},
     {"Download", Condition::None, false,
      [](Buttons& b, GameObject*) {

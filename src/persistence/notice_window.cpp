@@ -32,8 +32,7 @@ int NoticeWindow::quietFrames(float, int) const {
 
 void NoticeWindow::update() {
     const Input& in = world().input();
-    // The press that opened the notice (on a control beneath, now off screen) is not one on it.
-    if (!in.pointerWentDown || world().frameCount() == openedFrame) return;
+    if (!in.pointerWentDown) return;
     const Vec2 p = world().camera().screenToWorld(in.pointerScreen);
     TriggerArea* hit = world().physics().overlapPoint(p, board::kControlsMask);
     if (hit && hit->gameObject().ref() == ok) Close();
@@ -73,7 +72,6 @@ NoticeWindow* NoticeWindow::open(World& world, const Notice& notice) {
                                }},
                       {6.0f, kBandY, 0});
     Camera& camera = world.camera();
-    made->openedFrame = world.frameCount();
     made->returnPosition = camera.position;
     made->returnHalfHeight = camera.halfHeight;
     camera.position = {6.0f, kBandY, camera.position.z};
@@ -145,8 +143,7 @@ std::string pathForPlayer(const std::filesystem::path& path, std::size_t maxChar
 Notice keptAsideNotice(const std::filesystem::path& keptFile, int recoveredKeys) {
     Notice n;
     n.title = "RECORDS DAMAGED";
-    n.lines = {"The file with your records could not be read,",
-               "so the game started with a fresh one."};
+    n.lines = {"The file with your records was damaged,", "so the game started with a fresh one."};
     if (recoveredKeys > 0)
         n.lines.push_back("What could still be read was carried over.");
     else

@@ -35,7 +35,6 @@ class NoticeWindow : public Behaviour {
     ObjectRef ok;  // the control that closes it
     Vec3 returnPosition{};
     float returnHalfHeight = 10;
-    long long openedFrame = -1;
 
     void update() override;
     int quietFrames(float, int) const override;

@@ -181,7 +181,7 @@ void buildNotice(GameObject& o, NoticeWindow& w) {
     const float top = half.y - kMargin;
     GameObject& card = node(o, "card");
     sprite(card, "card", kCard, half * 2.0f, kCardOrder);
-    GameObject& band = node(o, "accent", {0, half.y - 0.2f});
+    GameObject& band = node(o, "accent", {0, half.y - 0.4f});
     sprite(band, "rect", kAccent, {half.x * 2 - 0.9f, 0.12f}, kCardOrder + 1);
     text(o, "Title", {0, top}, 0.6f, w.notice.title, palette::kText, kCardOrder + 2);
     float y = top - kTitleToLines;

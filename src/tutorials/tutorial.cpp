@@ -98,7 +98,7 @@ void Tutorial::serveOptions() {
         // The window's cloud copy works as it does outside a tutorial.
         sound("OptionsPlay");
         toTag(board::kTagDataManager, "CloudUpload");
-        noticeWhenCloudOff(world(), "SAVE TO CLOUD", "Your records were not sent.");
+        noticeWhenCloudOff(world(), "SAVE TO CLOUD", "Nothing was sent to the cloud.");
     } else if (downHit_ == "SkipTutorial") {
         camera("CloseTip");
         sound("OptionsPlay");
