@@ -13,6 +13,7 @@
 #include "persistence/current_page.hpp"
 #include "persistence/level_button.hpp"
 #include "persistence/level_record.hpp"
+#include "persistence/notice_window.hpp"
 #include "persistence/part_selector.hpp"
 #include "platform/animator.hpp"
 #include "platform/log.hpp"
@@ -216,6 +217,7 @@ const Row kRows[] = {
      [](Buttons& b, GameObject*) {
          sound(b, "OptionsPlay");
          dataManager(b, "CloudUpload");
+         noticeWhenCloudOff(b.world(), "SAVE TO CLOUD", "Nothing was sent to the cloud.");
      }},
     {"Download", Condition::None, false,
      [](Buttons& b, GameObject*) {

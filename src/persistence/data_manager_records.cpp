@@ -4,6 +4,7 @@
 #include "board/looks.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
+#include "persistence/notice_window.hpp"
 #include "platform/cloud_store.hpp"
 #include "platform/log.hpp"
 #include "platform/resources.hpp"
@@ -27,6 +28,9 @@ int& DataManager::lastScore(World& world) {
 
 void DataManager::start() {
     if (SettingsStore* store = world().settings()) ensureFirstStartRecords(*store, TotalLevels);
+    // A damaged records file was replaced when the store was opened: the player is told where
+    // the old one went, or would think every level lost.
+    reportKeptAsideSettings(world());
     subscribeToCloud();
     if (CloudStore* cloud = world().cloud()) cloud->initialise();
     LogIn();

@@ -4,6 +4,7 @@
 #include "board/board_names.hpp"
 #include "persistence/data_manager.hpp"
 #include "persistence/leaderboard_window.hpp"
+#include "persistence/notice_window.hpp"
 #include "platform/component_ref.hpp"
 #include "platform/game_services.hpp"
 #include "platform/log.hpp"
@@ -60,8 +61,20 @@ void DataManager::ReportScoreWithGlobalID(const std::string& id) {
 }
 
 void DataManager::ShowLeaderboardUIWithGlobalID(const std::string& id) {
-    if (GameServices* services = world().services())
-        services->showLeaderboard(id, LeaderboardTimeScope::AllTime, [](const std::string&) {});
+    GameServices* services = world().services();
+    if (!services) {
+        debugLog("leaderboard: not shown: cloud sync is off");
+        NoticeWindow::open(world(),
+                           cloudUnavailableNotice("LEADERBOARD", "The leaderboard cannot be shown.",
+                                                  "Cloud sync is off."));
+        return;
+    }
+    leaderboardAsked(world());
+    // The answer comes frames later: the data manager may be gone by then.
+    services->showLeaderboard(id, LeaderboardTimeScope::AllTime,
+                              [self = ComponentRef<DataManager>(this)](const std::string& error) {
+                                  if (self) leaderboardAnswered(self->world(), error);
+                              });
 }
 
 void DataManager::SignOut() {
@@ -89,8 +102,14 @@ bool reportGrownTotal(World& world, int total) {
 void installLeaderboardWindow(World& world) {
     GameServices* services = world.services();
     if (!services) return;
-    services->setView(
-        [&world](const LeaderboardPage& page) { LeaderboardWindow::open(world, page); });
+    services->setView([&world](const LeaderboardPage& page) {
+        // The player is answering a notice (perhaps that this page took too long): not now.
+        if (NoticeWindow::showing(world)) {
+            debugLog("leaderboard: the page arrived while a notice is open; not shown");
+            return;
+        }
+        LeaderboardWindow::open(world, page);
+    });
 }
 
 }  // namespace hm

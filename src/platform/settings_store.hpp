@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hm {
 
@@ -22,6 +24,16 @@ class SettingsStore {
     // Returns false (and logs why) when the commit failed; nothing written since the last
     // successful save is lost from memory, so a later save may still succeed.
     virtual bool save() = 0;
+
+    // A damaged store file that was moved out of the way (and kept, never deleted) so that a
+    // fresh one could take its place: the player is told where it went.
+    struct KeptAside {
+        std::filesystem::path file;
+        int recoveredKeys = 0;  // how many entries could still be read from it
+    };
+    // Every file moved aside since the store was opened, oldest first; stores that never move
+    // a file have none.
+    virtual std::vector<KeptAside> keptAside() const { return {}; }
 
     long long getInt(std::string_view key, long long fallback) const {
         return getInt(key).value_or(fallback);

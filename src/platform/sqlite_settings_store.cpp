@@ -392,6 +392,7 @@ std::string SqliteSettingsStore::startAfresh(const std::string& why) {
     debugLog("settings: " + file_.string() + " is not a usable settings file (" + why +
              "); moved it to " + aside.string() + " and started afresh with " +
              std::to_string(rows.size()) + " keys recovered from it");
+    keptAside_.push_back({aside, static_cast<int>(rows.size())});
     const OpenError error = Connection::open(file_, db_);
     if (error.status != OpenStatus::Ok)
         return error.message.empty() ? "cannot open" : error.message;

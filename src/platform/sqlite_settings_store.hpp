@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/expected.hpp"
 #include "platform/settings_store.hpp"
@@ -58,6 +59,8 @@ class SqliteSettingsStore final : public SettingsStore {
     using SettingsStore::getInt;
     using SettingsStore::getString;
 
+    std::vector<KeptAside> keptAside() const override { return keptAside_; }
+
     const std::filesystem::path& file() const { return file_; }
     bool readOnly() const { return access_ == Access::ReadOnly; }
 
@@ -82,6 +85,7 @@ class SqliteSettingsStore final : public SettingsStore {
     std::string lastWriteMessage_;
 
     std::filesystem::path file_;
+    std::vector<KeptAside> keptAside_;
     Access access_;
     std::unique_ptr<Connection> db_;  // null for a read-only store whose file does not exist
     // Written but not saved; nullopt marks a deletion.

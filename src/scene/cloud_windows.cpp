@@ -6,9 +6,12 @@
 
 #include "persistence/cloud_sync.hpp"
 #include "persistence/leaderboard_window.hpp"
+#include "persistence/notice_board.hpp"
+#include "persistence/notice_window.hpp"
 #include "platform/world.hpp"
 #include "presentation/cam.hpp"
 #include "presentation/cloud_download.hpp"
+#include "presentation/look.hpp"
 #include "scene/band_kit.hpp"
 #include "scene/palette.hpp"
 
@@ -166,6 +169,32 @@ void buildLeaderboard(GameObject& o, LeaderboardWindow& w) {
     w.ownInk = kAccent;
 }
 
+// A notice: a card as tall as its lines, the title under an accent rule, the lines, and OK.
+void buildNotice(GameObject& o, NoticeWindow& w) {
+    constexpr float kMargin = 0.9f, kTitleToLines = 1.3f, kLine = 0.6f, kLinesToOk = 1.4f;
+    constexpr Vec2 kOkSize{3.2f, 1.05f};
+    const std::size_t n = w.notice.lines.size();
+    const float lines = n ? kLine * static_cast<float>(n - 1) : 0;
+    const float height =
+        kMargin + kTitleToLines + lines + kLinesToOk + kOkSize.y * 0.5f + kMargin * 0.9f;
+    const Vec2 half{5.2f, height * 0.5f};
+    const float top = half.y - kMargin;
+    GameObject& card = node(o, "card");
+    sprite(card, "card", kCard, half * 2.0f, kCardOrder);
+    GameObject& band = node(o, "accent", {0, half.y - 0.4f});
+    sprite(band, "rect", kAccent, {half.x * 2 - 0.9f, 0.12f}, kCardOrder + 1);
+    text(o, "Title", {0, top}, 0.6f, w.notice.title, palette::kText, kCardOrder + 2);
+    float y = top - kTitleToLines;
+    for (const std::string& line : w.notice.lines) {
+        text(o, "line", {0, y}, 0.34f, line, palette::kText, kCardOrder + 2);
+        y -= kLine;
+    }
+    w.ok = labelled(o, NoticeWindow::kOk, {0, y + kLine - kLinesToOk}, kOkSize, "OK", kControl,
+                    kAccent)
+               .ref();
+    o.add<UiScaled>().halfExtent = half;
+}
+
 }  // namespace
 
 GameObject& cloudDownloadButton(GameObject& parent, Vec2 at, Vec2 size) {
@@ -183,11 +212,13 @@ void addMainMenuCloudButton(Scene& scene) {
     menu->setTag(kTagMainMenu);
     GameObject& b = cloudDownloadButton(*menu, {0, -6.4f}, {4.6f, 1.1f});
     menu->add<CloudDownloadButton>().button = b.ref();
+    menu->add<NoticeBoard>();
 }
 
 void addCloudWindows(Cam& cam, World& world) {
     cam.CloudDownload = downloadPanel();
     world.state<LeaderboardWindowLook>().build = buildLeaderboard;
+    world.state<NoticeWindowLook>().build = buildNotice;
 }
 
 }  // namespace hm

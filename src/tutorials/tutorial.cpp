@@ -11,6 +11,7 @@
 #include "editing/drop.hpp"
 #include "modules/flag.hpp"
 #include "persistence/level_record.hpp"
+#include "persistence/notice_window.hpp"
 #include "platform/animator.hpp"
 #include "platform/physics.hpp"
 #include "platform/world.hpp"
@@ -97,6 +98,7 @@ void Tutorial::serveOptions() {
         // The window's cloud copy works as it does outside a tutorial.
         sound("OptionsPlay");
         toTag(board::kTagDataManager, "CloudUpload");
+        noticeWhenCloudOff(world(), "SAVE TO CLOUD", "Nothing was sent to the cloud.");
     } else if (downHit_ == "SkipTutorial") {
         camera("CloseTip");
         sound("OptionsPlay");
