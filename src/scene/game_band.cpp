@@ -403,7 +403,6 @@ void buildModulePanel(Band& b) {
 // The best score of the level before this visit, and the splash when the tally beats it.
 void buildBestScore(Band& b) {
     GameObject& root = panelRoot(b.scene, "BestScore");
-    grows(root, kBestPart);
     b.scene.instantiate(Template{"LevelMaxScore",
                                  [&](GameObject& o) {
                                      text(o, "caption", {-0.7f, 0}, 0.3f, "BEST", kDim, kTextOrder,
@@ -420,6 +419,9 @@ void buildBestScore(Band& b) {
                                      b.bestSplash = o.ref();
                                  }},
                         {9.95f, 0.95f, 0}, 0, &root);
+    // Once its parts stand where they stand at 100%: a scale already above it (read from the
+    // store at start-up) would otherwise place them in the grown frame and move them twice.
+    grows(root, kBestPart);
 }
 
 // The main camera carries the run controller; placing, dragging, the dispatcher and the camera

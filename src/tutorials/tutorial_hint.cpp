@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "board/board_names.hpp"
@@ -85,14 +86,16 @@ void bandPlates(const GameObject& o, std::vector<Rect>& out) {
 }
 
 // What a caption at this place would cover, worst first: the ring it belongs to, a control
-// (drawn or touchable), a piece on the board, a cell. Lower is better.
+// (touchable, or a drawn part of the band such as the best score), a piece on the board, a cell.
+// Lower is better; counting stops once it passes `enough`.
 float coverCost(const Rect& plate, const Rect& ring, const std::vector<Rect>& plates,
-                PhysicsWorld& physics) {
+                PhysicsWorld& physics, float enough) {
     float cost = meets(plate, ring) ? 10000.0f : 0.0f;
     for (const Rect& r : plates)
-        if (meets(plate, r)) cost += 1000.0f;
+        if (meets(plate, r)) cost += 300.0f;
+    if (cost > enough) return cost;
     // Touch areas, by points spread over the plate.
-    constexpr float kStep = 0.25f;
+    constexpr float kStep = 0.3f;
     const Vec2 size = plate.hi - plate.lo;
     const int nx = static_cast<int>(std::ceil(size.x / kStep)) + 1;
     const int ny = static_cast<int>(std::ceil(size.y / kStep)) + 1;
@@ -100,7 +103,7 @@ float coverCost(const Rect& plate, const Rect& ring, const std::vector<Rect>& pl
     const std::uint32_t pieces = (1u << board::kUnitLayer) | (1u << board::kMarkerLayer);
     const std::uint32_t used = 1u << board::kUsedGridLayer;
     const std::uint32_t cells = 1u << board::kGridCellLayer;
-    for (int i = 0; i < nx; ++i)
+    for (int i = 0; i < nx && cost <= enough; ++i)
         for (int j = 0; j < ny; ++j) {
             const Vec2 p{plate.lo.x + size.x * static_cast<float>(i) / static_cast<float>(nx - 1),
                          plate.lo.y + size.y * static_cast<float>(j) / static_cast<float>(ny - 1)};
@@ -116,53 +119,97 @@ float coverCost(const Rect& plate, const Rect& ring, const std::vector<Rect>& pl
     return cost;
 }
 
-// Of the places beside the ring (under and over it, a row or two further out, left and
-// right), each kept inside the view, the one that covers least; of equals the first. A cell's
-// ring tries over it first, which keeps the palette below the board clear for the drag the
-// caption asks for; a control's ring tries under it first.
+// Where a hint's caption stood when last worked out, and for what.
+class CaptionSpot : public Component {
+  public:
+    long long frame = -1;
+    Vec2 hintAt{}, viewAt{};
+    float viewHalf = 0;
+    Vec2 offset{};
+};
+
+// How often a shown caption looks again for its place while nothing it knows of moved (the
+// panels slide, the best score appears).
+constexpr long long kCaptionRecheck = 10;
+
+// The caption's place: next to the ring if some place there covers nothing (under and over
+// it, a row or two further out, left and right; a cell's ring tries over it first, which keeps
+// the palette below the board clear for the drag the caption asks for, a control's under it),
+// else the nearest place in the view that covers least. Always inside the view.
 void placeCaption(GameObject& hint, Vec2 ring, bool above, const Camera& view) {
     GameObject* caption = hint.findDescendant("caption");
     GameObject* plate = caption ? caption->child("plate") : nullptr;
     auto* sr = plate ? plate->get<SpriteRenderer>() : nullptr;
     if (!sr) return;
+    auto* spot = caption->get<CaptionSpot>();
+    if (!spot) spot = &caption->add<CaptionSpot>();
     const Vec2 at = hint.position().xy();
+    const long long frame = hint.scene().world().frameCount();
+    const Vec2 viewAt = view.position.xy();
+    if (spot->frame >= 0 && frame - spot->frame < kCaptionRecheck && frame >= spot->frame &&
+        spot->hintAt == at && spot->viewAt == viewAt && spot->viewHalf == view.halfHeight) {
+        caption->setLocalPosition({spot->offset.x, spot->offset.y, 0});
+        return;
+    }
     const Vec2 half = sr->size * 0.5f;
     const float halfH = view.halfHeight;
     const float halfW = halfH * static_cast<float>(view.screenWidth) /
                         static_cast<float>(std::max(view.screenHeight, 1));
     auto inView = [&](float c, float centre, float room, float extent) {
-        const float lo = centre - room + kViewMargin + extent,
-                    hi = centre + room - kViewMargin - extent;
+        const float lo = centre - room + kViewMargin + extent;
+        const float hi = centre + room - kViewMargin - extent;
         return lo <= hi ? std::clamp(c, lo, hi) : centre;
+    };
+    auto kept = [&](Vec2 c) {
+        return Vec2{inView(c.x, viewAt.x, halfW, half.x), inView(c.y, viewAt.y, halfH, half.y)};
     };
     const float drop = ring.y * 0.5f + kCaptionGap + half.y;
     const float row = sr->size.y + kCaptionGap;
     const float aside = ring.x * 0.5f + kCaptionGap + half.x;
     const float first = above ? 1.0f : -1.0f;
-    const Vec2 offsets[] = {{0, first * drop},
-                            {0, -first * drop},
-                            {0, first * (drop + row)},
-                            {0, -first * (drop + row)},
-                            {0, first * (drop + 2 * row)},
-                            {0, -first * (drop + 2 * row)},
-                            {-aside, 0},
-                            {aside, 0}};
+    std::vector<Vec2> near = {{0, first * drop},
+                              {0, -first * drop},
+                              {0, first * (drop + row)},
+                              {0, -first * (drop + row)},
+                              {0, first * (drop + 2 * row)},
+                              {0, -first * (drop + 2 * row)},
+                              {-aside, 0},
+                              {aside, 0}};
     std::vector<Rect> plates;
     for (const GameObject* o : hint.scene().objects())
         if (o->get<BandScaled>()) bandPlates(*o, plates);
     const Rect ringRect{at - ring * 0.5f, at + ring * 0.5f};
     PhysicsWorld& physics = hint.scene().world().physics();
-    Vec2 best{};
-    float bestCost = 0;
-    bool found = false;
-    for (const Vec2& o : offsets) {
-        const Vec2 c{inView(at.x + o.x, view.position.x, halfW, half.x),
-                     inView(at.y + o.y, view.position.y, halfH, half.y)};
-        const float cost = coverCost({c - half, c + half}, ringRect, plates, physics);
-        if (!found || cost < bestCost) best = c, bestCost = cost, found = true;
-        if (cost == 0) break;
+    Vec2 best = kept(at + near.front());
+    float bestCost = std::numeric_limits<float>::max();
+    auto consider = [&](Vec2 c, float extra) {
+        if (extra >= bestCost) return;
+        const float cost =
+            extra + coverCost({c - half, c + half}, ringRect, plates, physics, bestCost - extra);
+        if (cost < bestCost) best = c, bestCost = cost;
+    };
+    for (const Vec2& o : near) {
+        consider(kept(at + o), 0);
+        if (bestCost == 0) break;
     }
-    caption->setLocalPosition({best.x - at.x, best.y - at.y, 0});
+    if (bestCost > 0) {
+        // Farther away, a little worse for each unit away from the ring, so that a free place
+        // near it wins over a free place far off, and any free place over covering a control.
+        constexpr float kPerUnit = 2.0f;
+        constexpr float kGrid = 0.5f;
+        const int rows = static_cast<int>(2 * halfH / kGrid);
+        for (int j = 0; j <= rows; ++j)
+            for (float fx : {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+                const Vec2 c = kept({viewAt.x + fx * halfW, viewAt.y - halfH + kGrid * j});
+                consider(c, kPerUnit * distance(c, at));
+            }
+    }
+    spot->frame = frame;
+    spot->hintAt = at;
+    spot->viewAt = viewAt;
+    spot->viewHalf = view.halfHeight;
+    spot->offset = best - at;
+    caption->setLocalPosition({spot->offset.x, spot->offset.y, 0});
 }
 
 }  // namespace
