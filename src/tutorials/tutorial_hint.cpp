@@ -14,6 +14,7 @@
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
 #include "presentation/look.hpp"
+#include "presentation/screen_fit.hpp"
 
 namespace hm {
 namespace {
@@ -151,7 +152,11 @@ void placeCaption(GameObject& hint, Vec2 ring, bool above, const Camera& view) {
         caption->setLocalPosition({spot->offset.x, spot->offset.y, 0});
         return;
     }
-    const Vec2 half = sr->size * 0.5f;
+    // As large on screen as in the fitted view, however far a grown band has zoomed out.
+    const float zoom =
+        std::max(view.halfHeight / fitHalfHeight(view.screenWidth, view.screenHeight), 1.0f);
+    if (caption->localScale().x != zoom) caption->setLocalScale({zoom, zoom, 1});
+    const Vec2 half = sr->size * (0.5f * zoom);
     const float halfH = view.halfHeight;
     const float halfW = halfH * static_cast<float>(view.screenWidth) /
                         static_cast<float>(std::max(view.screenHeight, 1));
@@ -164,7 +169,7 @@ void placeCaption(GameObject& hint, Vec2 ring, bool above, const Camera& view) {
         return Vec2{inView(c.x, viewAt.x, halfW, half.x), inView(c.y, viewAt.y, halfH, half.y)};
     };
     const float drop = ring.y * 0.5f + kCaptionGap + half.y;
-    const float row = sr->size.y + kCaptionGap;
+    const float row = sr->size.y * zoom + kCaptionGap;
     const float aside = ring.x * 0.5f + kCaptionGap + half.x;
     const float first = above ? 1.0f : -1.0f;
     std::vector<Vec2> near = {{0, first * drop},
@@ -245,7 +250,13 @@ void pulseHint(GameObject& hint, long long frame, bool followsControl, const Gam
     GameObject* look = hint.child("look");
     if (!look) return;
     Vec2 size{kCellRing, kCellRing};
-    if (control) size = controlSize(*control) + Vec2{kControlMargin, kControlMargin};
+    if (control) {
+        // The control as drawn, grown with the UI scale.
+        const Vec2 s = control->lossyScale();
+        const Vec2 face = controlSize(*control);
+        size = Vec2{face.x * std::abs(s.x), face.y * std::abs(s.y)} +
+               Vec2{kControlMargin, kControlMargin};
+    }
     look->setActive(!followsControl || control);
     // About one breath a second at 60 frames.
     const float s = 1.0f + 0.08f * std::sin(static_cast<float>(frame) * 0.105f);
