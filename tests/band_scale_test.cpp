@@ -46,22 +46,32 @@ void collect(const GameObject& o, std::vector<Box>& out) {
     for (const GameObject* c : o.children()) collect(*c, out);
 }
 
+// o and every object below it, in order.
+void walk(const GameObject& o, std::vector<const GameObject*>& out) {
+    out.push_back(&o);
+    for (const GameObject* c : o.children()) walk(*c, out);
+}
+
+// The plates of the play panel or, while a module is edited, of the module panel, with the
+// palette, the budget, the bars, the best score and the run labels.
+std::vector<Box> bandPlates(const Scene& scene, bool editing) {
+    std::vector<Box> out;
+    // While a module is edited the play panel has given way to the module panel.
+    for (const char* tag : {editing ? board::kTagUnitMenu : board::kTagPlayMenu,
+                            board::kTagLevelIcons, board::kTagLevelUnits})
+        if (GameObject* o = scene.findWithTag(tag)) collect(*o, out);
+    for (const char* name : {"Bars", "BestScore", "RunHud"})
+        if (GameObject* o = scene.find(name)) collect(*o, out);
+    return out;
+}
+
 struct Band : BandGame {
     Band(Screen screen, int scale) : BandGame(bandBoard()) {
         fitCamera(s->world().camera(), screen.w, screen.h);
         setUiScale(s->world(), scale);
         settle(40);
     }
-    std::vector<Box> plates(bool editing) const {
-        std::vector<Box> out;
-        // While a module is edited the play panel has given way to the module panel.
-        for (const char* tag : {editing ? board::kTagUnitMenu : board::kTagPlayMenu,
-                                board::kTagLevelIcons, board::kTagLevelUnits})
-            if (GameObject* o = scene().findWithTag(tag)) collect(*o, out);
-        for (const char* name : {"Bars", "BestScore", "RunHud"})
-            if (GameObject* o = scene().find(name)) collect(*o, out);
-        return out;
-    }
+    std::vector<Box> plates(bool editing) const { return bandPlates(scene(), editing); }
     float scaleOf(const std::string& name) const {
         GameObject* o = scene().find(name);
         return o ? o->lossyScale().x : 0.0f;
@@ -191,6 +201,66 @@ TEST(BandScale, TheStoredScaleAppliesAtStartAndOneHundredPercentKeepsTheHomeLayo
         EXPECT_NEAR(o->position().x, later.where(name).x, 1e-4f);
         EXPECT_NEAR(o->position().y, later.where(name).y, 1e-4f);
     }
+}
+
+// A scale read from the store when the game starts lays the band out exactly as a change of
+// scale during play does, on upright and wide screens alike: the same view, every plate where
+// the live change puts it, and each inside the view.
+TEST(BandScale, AScaleStoredAtStartLaysTheBandOutAsALiveChange) {
+    for (Screen screen :
+         {kPortrait, Screen{720, 1280}, Screen{400, 2000}, Screen{1080, 1080}, kLandscape})
+        for (int scale : {150, 200})
+            for (bool openFirst : {false, true}) {
+                SCOPED_TRACE(where(screen, scale) + (openFirst ? ", level opened first" : ""));
+                Band live(screen, scale);
+                MemorySettingsStore store;
+                store.setInt(kUiScaleKey, scale);
+                GameSession s(std::filesystem::path{}, &store);
+                // The window may learn its size before the level opens or only after it.
+                if (!openFirst) fitCamera(s.world().camera(), screen.w, screen.h);
+                s.openLevel(bandBoard(), "");
+                s.step();
+                if (openFirst) fitCamera(s.world().camera(), screen.w, screen.h);
+                for (int i = 0; i < 40; ++i) s.step();
+                const Camera& cam = s.world().camera();
+                const Camera& want = live.s->world().camera();
+                EXPECT_NEAR(cam.halfHeight, want.halfHeight, 1e-4f);
+                EXPECT_NEAR(cam.position.y, want.position.y, 1e-4f);
+                // Every part, drawn or not (the best score is text only), where the live change
+                // has it.
+                for (const char* root : {"BestScore", "RunHud", "MenuButton", "Bars"}) {
+                    std::vector<const GameObject*> a, b;
+                    walk(*s.scene().find(root), a);
+                    walk(*live.scene().find(root), b);
+                    ASSERT_EQ(a.size(), b.size()) << root;
+                    for (std::size_t i = 0; i < a.size(); ++i) {
+                        SCOPED_TRACE(a[i]->name());
+                        EXPECT_NEAR(a[i]->position().x, b[i]->position().x, 1e-3f);
+                        EXPECT_NEAR(a[i]->position().y, b[i]->position().y, 1e-3f);
+                        EXPECT_NEAR(a[i]->lossyScale().x, b[i]->lossyScale().x, 1e-4f);
+                    }
+                }
+                std::vector<Box> got = bandPlates(s.scene(), false);
+                std::vector<Box> expected = live.plates(false);
+                collect(*s.scene().find("MenuButton"), got);
+                collect(*live.scene().find("MenuButton"), expected);
+                ASSERT_EQ(got.size(), expected.size());
+                ASSERT_GT(got.size(), 20u);
+                const float halfW =
+                    cam.halfHeight * static_cast<float>(screen.w) / static_cast<float>(screen.h);
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    const Box& b = got[i];
+                    SCOPED_TRACE(b.name);
+                    EXPECT_NEAR(b.lo.x, expected[i].lo.x, 1e-3f);
+                    EXPECT_NEAR(b.lo.y, expected[i].lo.y, 1e-3f);
+                    EXPECT_NEAR(b.hi.x, expected[i].hi.x, 1e-3f);
+                    EXPECT_NEAR(b.hi.y, expected[i].hi.y, 1e-3f);
+                    EXPECT_GE(b.lo.x, cam.position.x - halfW - 1e-3f);
+                    EXPECT_LE(b.hi.x, cam.position.x + halfW + 1e-3f);
+                    EXPECT_GE(b.lo.y, cam.position.y - cam.halfHeight - 1e-3f);
+                    EXPECT_LE(b.hi.y, cam.position.y + cam.halfHeight + 1e-3f);
+                }
+            }
 }
 
 // Taps reach the grown controls over their whole grown face: a tap beyond the 100% face of the

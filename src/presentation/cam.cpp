@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "board/board_names.hpp"
 #include "board/looks.hpp"
@@ -9,6 +10,7 @@
 #include "editing/buttons.hpp"
 #include "modules/logic.hpp"
 #include "persistence/data_manager.hpp"
+#include "platform/render_components.hpp"
 #include "platform/world.hpp"
 #include "presentation/look.hpp"
 
@@ -32,10 +34,73 @@ const MessageTable* Cam::messages() const {
     return &table;
 }
 
+BandSpan shownBandSpan(World& world) {
+    const Camera& cam = world.camera();
+    // The bands from the bottom up.
+    constexpr float kBands[] = {kMainMenuY, kLevelSelectY, kGameY, kWindowsY};
+    constexpr std::size_t n = std::size(kBands);
+    std::size_t at = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (std::fabs(cam.position.y - kBands[i]) < std::fabs(cam.position.y - kBands[at])) at = i;
+    constexpr float kOpen = 1e6f;
+    BandSpan span{at > 0 ? (kBands[at - 1] + kBands[at]) * 0.5f : -kOpen,
+                  at + 1 < n ? (kBands[at] + kBands[at + 1]) * 0.5f : kOpen};
+    // A stack that zoomed the game band's view out did so because the screen is short of
+    // height: that view reaches no neighbour, and all of it is the band's.
+    if (kBands[at] == kGameY && bandStack(world).on && bandStack(world).zoom > 1.0f) {
+        span.bottom = std::min(span.bottom, cam.position.y - cam.halfHeight);
+        span.top = std::max(span.top, cam.position.y + cam.halfHeight);
+    }
+    return span;
+}
+
+int BandFrame::quietFrames(float, int) const {
+    return swallowing_ ? 0 : kAlwaysQuiet;
+}
+
+void BandFrame::update() {
+    Input& in = world().input();
+    const BandSpan span = shownBandSpan(world());
+    if (in.pointerWentDown) {
+        const float y = world().camera().screenToWorld(in.pointerScreen).y;
+        swallowing_ = y < span.bottom || y > span.top;
+    }
+    if (swallowing_) {
+        // The whole press, from down to up, is kept from the behaviours that read it later.
+        const bool released = in.pointerWentUp;
+        in.pointerWentDown = in.pointerIsDown = in.pointerWentUp = false;
+        if (released) swallowing_ = false;
+    }
+    placeBars();
+}
+
+void BandFrame::placeBars() {
+    const Camera& cam = world().camera();
+    const BandSpan span = shownBandSpan(world());
+    // Each bar reaches from its edge of the span well past the view.
+    const float reach = std::max(cam.halfHeight * 4.0f, 100.0f);
+    const float width = reach * static_cast<float>(std::max(cam.screenWidth, 1)) /
+                        static_cast<float>(std::max(cam.screenHeight, 1));
+    auto place = [&](ObjectRef ref, float edge, float outward) {
+        GameObject* bar = scene().get(ref);
+        if (!bar) return;
+        bar->setPosition({cam.position.x, edge + outward * reach * 0.5f, 0});
+        if (auto* sr = bar->get<SpriteRenderer>()) sr->size = {width * 2.0f, reach};
+    };
+    place(topBar, span.top, 1);
+    place(bottomBar, span.bottom, -1);
+}
+
+void placeBandFrame(World& world) {
+    if (GameObject* o = world.scene().find(kBandFrameName))
+        if (auto* frame = o->get<BandFrame>()) frame->placeBars();
+}
+
 void Cam::moveCamera(float y) {
     world().camera().position = {6.0f, y, -10.0f};
     // In the game band a grown band's stack may look a little higher or lower, zoomed out.
     fitBandView(world());
+    placeBandFrame(world());
 }
 
 void Cam::ShowTip(const std::string& name) {

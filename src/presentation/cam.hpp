@@ -18,6 +18,34 @@ inline constexpr float kLevelSelectY = -50.4f;
 inline constexpr float kGameY = 10.6f;
 inline constexpr float kWindowsY = 41.0f;
 
+// The stretch of world height the camera shows of the band it is in: the space nearer that
+// band's centre than a neighbouring band's. A screen so tall that its fitted view reaches past
+// it would otherwise show (and take presses on) the neighbours' controls.
+struct BandSpan {
+    float bottom = 0, top = 0;
+};
+BandSpan shownBandSpan(World& world);
+
+// Bars in the background's colour over whatever the view shows beyond its band's span, so no
+// neighbouring band is seen, and a press that starts on them is kept from everything: a window
+// open in the windows band blocks the board below it at every screen shape. It must stand on
+// the scene's first object, so that it sees each frame's input before anything reads it.
+class BandFrame : public Behaviour {
+  public:
+    ObjectRef topBar, bottomBar;
+
+    void update() override;
+    int quietFrames(float, int) const override;
+    // Puts the bars at the edges of the span the camera shows now.
+    void placeBars();
+
+  private:
+    bool swallowing_ = false;  // the press under way started on a bar
+};
+inline constexpr const char* kBandFrameName = "BandFrame";
+// After a jump of the camera: the bars follow it before the frame is drawn.
+void placeBandFrame(World& world);
+
 // The camera: fits the screen when created, opens and closes the help windows in the windows
 // band, and carries out view changes.
 class Cam : public Behaviour {

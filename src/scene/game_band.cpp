@@ -37,6 +37,8 @@ constexpr float kRunButton = 1.45f;
 constexpr float kPanelButton = 1.3f;
 const Vec2 kPanelsOut{0, -5.5f};
 const Vec2 kTipButton{1.45f, 0.95f};
+// The bars of the band frame draw over everything but the fader (1000).
+constexpr int kBandFrameOrder = 999;
 
 // The groups of controls that grow with the UI scale. Each keeps the board's free area (what
 // the level checker keeps a board inside, at 100%) clear; on a landscape screen the palette,
@@ -401,7 +403,6 @@ void buildModulePanel(Band& b) {
 // The best score of the level before this visit, and the splash when the tally beats it.
 void buildBestScore(Band& b) {
     GameObject& root = panelRoot(b.scene, "BestScore");
-    grows(root, kBestPart);
     b.scene.instantiate(Template{"LevelMaxScore",
                                  [&](GameObject& o) {
                                      text(o, "caption", {-0.7f, 0}, 0.3f, "BEST", kDim, kTextOrder,
@@ -418,6 +419,9 @@ void buildBestScore(Band& b) {
                                      b.bestSplash = o.ref();
                                  }},
                         {9.95f, 0.95f, 0}, 0, &root);
+    // Once its parts stand where they stand at 100%: a scale already above it (read from the
+    // store at start-up) would otherwise place them in the grown frame and move them twice.
+    grows(root, kBestPart);
 }
 
 // The main camera carries the run controller; placing, dragging, the dispatcher and the camera
@@ -458,6 +462,20 @@ std::vector<Vec2> levelTipSlots() {
     return {{4.3f, kLowerRowY}, {5.9f, kLowerRowY}};
 }
 
+void buildBandFrame(Scene& scene) {
+    GameObject& frame = scene.instantiate(
+        Template{kBandFrameName, [](GameObject& o) {
+                     auto& f = o.add<BandFrame>();
+                     for (ObjectRef* bar : {&f.topBar, &f.bottomBar}) {
+                         GameObject& b = node(o, bar == &f.topBar ? "top" : "bottom");
+                         // Under the fader only, so that the view still fades to dark.
+                         sprite(b, "rect", palette::kBackground, {1, 1}, kBandFrameOrder);
+                         *bar = b.ref();
+                     }
+                 }});
+    frame.get<BandFrame>()->placeBars();
+}
+
 void buildGameBand(GameSession& session) {
     Scene& scene = session.scene();
     GameObject* cam = scene.findWithTag(board::kTagMainCamera);
@@ -482,6 +500,16 @@ void buildGameBand(GameSession& session) {
            {},
            {},
            {}};
+    // The stack's parts come first: every group placed below lays itself out by the stack at
+    // once, and a stack worked out before its parts were known would be kept for as long as the
+    // scale and the screen stay as they are (a scale read from the store at start-up).
+    BandStackState& stack = session.world().state<BandStackState>();
+    stack.parts = {kMenuPart, kBudgetPart,   kBarsPart,      kPaletteLeftPart, kPaletteRightPart,
+                   kRunPart,  kVersionsPart, kEditPart,      kTurnPart,        kHelpPart,
+                   kDonePart, kOrderPart,    kRunLabelsPart, kBestPart};
+    stack.free = kFreeArea;
+    stack.centre = kBandView;
+    stack.forScale = -1;
     buildPalette(b);
     buildPlayPanel(b);
     buildMenuButton(b);
@@ -502,12 +530,6 @@ void buildGameBand(GameSession& session) {
     menu.LevelUnitsAnim = buildResultsPanel(scene);
     if (GameObject* budget = scene.findWithTag(board::kTagLevelUnits)) grows(*budget, kBudgetPart);
     if (GameObject* labels = cam->child("RunHud")) grows(*labels, kRunLabelsPart);
-    BandStackState& stack = session.world().state<BandStackState>();
-    stack.parts = {kMenuPart, kBudgetPart,   kBarsPart,      kPaletteLeftPart, kPaletteRightPart,
-                   kRunPart,  kVersionsPart, kEditPart,      kTurnPart,        kHelpPart,
-                   kDonePart, kOrderPart,    kRunLabelsPart, kBestPart};
-    stack.free = kFreeArea;
-    stack.centre = kBandView;
     dressCamera(b);
 }
 

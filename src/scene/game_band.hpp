@@ -25,7 +25,12 @@ inline constexpr float kMenuButtonWidth = 1.5f;
 inline constexpr float kMenuButtonHeight = 0.85f;
 
 class GameSession;
+class Scene;
 class World;
+
+// The bars that keep the view to the band it looks at (BandFrame). Built before anything else
+// of the scene.
+void buildBandFrame(Scene& scene);
 
 // Dresses the standing objects of the game band: the main camera's editing behaviours and
 // camera, the palette's icons, the play panel's run and version controls, the bars panel, the

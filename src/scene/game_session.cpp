@@ -58,7 +58,9 @@ bool GameSession::step() {
 
 void GameSession::buildStandingObjects() {
     Scene& sc = scene();
-    // First, so that every piece built after it takes the player's look.
+    // Before everything: it keeps presses on its bars from all that reads input after it.
+    buildBandFrame(sc);
+    // Then the look, so that every piece built after it takes the player's look.
     sc.instantiate(Template{"Look", [](GameObject& o) { o.add<LookSwitch>(); }}, {});
     sound_ = &buildSoundManager(sc, dataDir_ / "sounds");
     buildIcons(sc);

@@ -1,0 +1,241 @@
+// A view shows one band only: on a screen so tall that the fitted view reaches the neighbouring
+// bands, bars hide them and keep presses from them, so a window blocks the board below it at
+// every shape. And a tutorial's caption stands where it covers no control and not the ring it
+// belongs to.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "band_support.hpp"
+#include "board/board_names.hpp"
+#include "platform/physics.hpp"
+#include "presentation/cam.hpp"
+#include "presentation/look.hpp"
+#include "presentation/screen_fit.hpp"
+#include "tools/replay.hpp"
+#include "tutorials/tutorial.hpp"
+#include "tutorials/tutorial_hint.hpp"
+
+namespace hm {
+namespace {
+
+using test::at;
+using test::bandBoard;
+using test::BandGame;
+
+struct Screen {
+    int w, h;
+};
+
+std::string where(Screen s, int scale) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale) + "%";
+}
+
+struct Rect {
+    std::string name;
+    Vec2 lo, hi;
+};
+
+bool meets(const Rect& a, const Rect& b) {
+    constexpr float kTouch = 1e-3f;
+    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
+           b.lo.y < a.hi.y - kTouch;
+}
+
+bool inside(const Rect& a, const Rect& box) {
+    constexpr float kSlack = 1e-3f;
+    return a.lo.x >= box.lo.x - kSlack && a.hi.x <= box.hi.x + kSlack &&
+           a.lo.y >= box.lo.y - kSlack && a.hi.y <= box.hi.y + kSlack;
+}
+
+Rect spriteRect(const GameObject& o, const SpriteRenderer& sr) {
+    const Vec2 s = o.lossyScale();
+    const Vec2 half{std::fabs(sr.size.x * s.x) * 0.5f, std::fabs(sr.size.y * s.y) * 0.5f};
+    return {o.name(), o.position().xy() - half, o.position().xy() + half};
+}
+
+// Every drawn plate below o, where it is now.
+void plates(const GameObject& o, std::vector<Rect>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (const auto* sr = o.get<SpriteRenderer>(); sr && sr->enabled())
+        out.push_back(spriteRect(o, *sr));
+    for (const GameObject* c : o.children()) plates(*c, out);
+}
+
+Rect viewOf(const Camera& cam) {
+    const float halfW =
+        cam.halfHeight * static_cast<float>(cam.screenWidth) / static_cast<float>(cam.screenHeight);
+    return {"view",
+            {cam.position.x - halfW, cam.position.y - cam.halfHeight},
+            {cam.position.x + halfW, cam.position.y + cam.halfHeight}};
+}
+
+std::vector<Rect> bars(const Scene& scene) {
+    std::vector<Rect> out;
+    plates(*scene.find(kBandFrameName), out);
+    return out;
+}
+
+struct Band : BandGame {
+    Band(Screen screen, int scale) : BandGame(bandBoard()) {
+        fitCamera(s->world().camera(), screen.w, screen.h);
+        setUiScale(s->world(), scale);
+        settle(40);
+    }
+    const Camera& cam() const { return s->world().camera(); }
+    // What of the band's plates the view shows that no bar covers.
+    std::vector<Rect> uncovered(const GameObject& root) const {
+        std::vector<Rect> all, out;
+        plates(root, all);
+        const Rect view = viewOf(cam());
+        const std::vector<Rect> frame = bars(scene());
+        for (const Rect& r : all) {
+            if (!meets(r, view)) continue;
+            bool hidden = false;
+            for (const Rect& bar : frame) hidden = hidden || inside(r, bar);
+            if (!hidden) out.push_back(r);
+        }
+        return out;
+    }
+};
+
+const Screen kTall{400, 2000}, kTaller{300, 2400};
+
+// With the options window open, a press on the board below it (a tap, a drag) moves no module
+// and selects none, on any screen; once it is closed the board takes presses again.
+TEST(BandFrame, AnOpenWindowKeepsPressesFromTheBoardBelowIt) {
+    for (Screen screen : {Screen{540, 960}, kTall, kTaller})
+        for (int scale : {100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            g.place("PushPull_icon", at(2, 8));
+            g.press("OK_icon");
+            ASSERT_FALSE(g.unitMenuActive());
+            const std::string before = g.board();
+            g.press("Options");
+            ASSERT_EQ(g.cam().position.y, kWindowsY);
+            g.tap(at(2, 8));
+            g.drag(at(2, 8), at(3, 8));
+            EXPECT_EQ(g.board(), before);
+            EXPECT_FALSE(g.unitMenuActive());
+            // The window's own controls still answer.
+            g.press("CloseOptions");
+            ASSERT_NE(g.cam().position.y, kWindowsY);
+            g.drag(at(2, 8), at(3, 8));
+            EXPECT_NE(g.board(), before) << "the board takes presses once the window is gone";
+        }
+}
+
+// On a very tall screen no plate of a neighbouring band shows: the board under the options
+// window, the main menu under the level select. On everyday screens the bars stay out of the
+// view, and in the game band they never cover a control of its own.
+TEST(BandFrame, NoNeighbouringBandShows) {
+    for (Screen screen : {kTall, kTaller}) {
+        SCOPED_TRACE(where(screen, 100));
+        Band g(screen, 100);
+        GameObject& menu = *g.scene().find("MainMenu");
+        GameObject& playMenu = *g.scene().findWithTag(board::kTagPlayMenu);
+        ASSERT_TRUE(meets(viewOf(g.cam()), Rect{"", {0, kWindowsY - 30}, {12, kWindowsY}}))
+            << "the fitted view reaches the game band from the windows band";
+        g.press("Options");
+        ASSERT_EQ(g.cam().position.y, kWindowsY);
+        for (const Rect& r : g.uncovered(playMenu)) ADD_FAILURE() << "shows " << r.name;
+        g.press("CloseOptions");
+        g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "MoveToPos",
+                       std::string("LevelSelect"));
+        g.settle(150);
+        ASSERT_EQ(g.cam().position.y, kLevelSelectY);
+        for (const Rect& r : g.uncovered(menu)) ADD_FAILURE() << "shows " << r.name;
+    }
+    for (Screen screen : {Screen{540, 960}, Screen{1920, 1080}, Screen{1080, 1080}})
+        for (int scale : {100, 200}) {
+            SCOPED_TRACE(where(screen, scale));
+            Band g(screen, scale);
+            for (const Rect& bar : bars(g.scene()))
+                EXPECT_FALSE(meets(bar, viewOf(g.cam()))) << bar.name;
+        }
+    Band g(kTall, 200);
+    std::vector<Rect> own;
+    for (const char* tag : {board::kTagPlayMenu, board::kTagLevelIcons, board::kTagLevelUnits})
+        plates(*g.scene().findWithTag(tag), own);
+    for (const Rect& r : own)
+        for (const Rect& bar : bars(g.scene())) EXPECT_FALSE(meets(r, bar)) << r.name;
+}
+
+// The hint shown now, if any.
+GameObject* shownHint(Scene& scene) {
+    GameObject* t = scene.findWithTag(kTagTutorial);
+    if (!t) return nullptr;
+    for (GameObject* h : t->children())
+        if (hintDrawn(*h) && h->findDescendant("caption")) return h;
+    return nullptr;
+}
+
+// Where the tutorials ask for a control in a crowded panel, the caption covers no control (by
+// its touch area or its plate, the best score and the order shown included) and not its own
+// ring, and stays in the view: level 1's DONE with the module panel up, level 6's Stop.
+TEST(TutorialCaptions, CoverNoControlAndStayInTheView) {
+    const struct {
+        int level;
+        const char* script;
+        const char* hint;
+    } cases[] = {
+        {1,
+         "wait 0.5\ndrag @PushPull_icon @placePP1\nwait 0.5\ntap @tapButtonQuest\nwait 11\n"
+         "tap @tapCloseTip\nwait 0.8\n",
+         "tapOk"},
+        {6,
+         "wait 0.5\ndrag @PushPull_icon @placePP1\nwait 0.5\ndrag @PushPull_icon @placePP2\n"
+         "wait 0.5\ntap @tapRotate\nwait 0.5\ntap @tapOk\nwait 0.8\ntap @tapPlay\nwait 3.5\n",
+         "tapStop"},
+    };
+    for (const auto& c : cases)
+        for (Screen screen : {Screen{540, 960}, Screen{1920, 1080}})
+            for (int scale : {100, 200}) {
+                SCOPED_TRACE("level " + std::to_string(c.level) + ", " + where(screen, scale));
+                const ParsedReplay parsed = parseReplayScript(c.script);
+                ASSERT_FALSE(parsed.error) << parsed.error->text();
+                MemorySettingsStore store;
+                store.setInt(kUiScaleKey, scale);
+                GameSession s{{}, &store};
+                fitCamera(s.world().camera(), screen.w, screen.h);
+                s.step();
+                ASSERT_TRUE(s.openLevelWithTutorial(c.level));
+                HeadlessReplayInput input(s.headless(), s.world());
+                const ReplayResult result = runReplay(s, input, parsed.script);
+                ASSERT_FALSE(result.error) << result.error->text();
+                for (int i = 0; i < 20; ++i) s.step();
+                GameObject* hint = shownHint(s.scene());
+                ASSERT_TRUE(hint);
+                ASSERT_EQ(hint->name(), c.hint);
+                GameObject* plateObj = hint->findDescendant("caption")->child("plate");
+                const Rect plate = spriteRect(*plateObj, *plateObj->get<SpriteRenderer>());
+                EXPECT_TRUE(inside(plate, viewOf(s.world().camera())));
+                std::vector<Rect> ring;
+                plates(*hint->findDescendant("ring"), ring);
+                ASSERT_FALSE(ring.empty());
+                EXPECT_FALSE(meets(plate, ring.front())) << "covers its own ring";
+                // The band's plates, drawn or touchable alike.
+                std::vector<Rect> controls;
+                for (const char* tag :
+                     {board::kTagUnitMenu, board::kTagPlayMenu, board::kTagLevelIcons})
+                    plates(*s.scene().findWithTag(tag), controls);
+                for (const char* name : {"BestScore", "MenuButton"})
+                    plates(*s.scene().find(name), controls);
+                for (const Rect& r : controls) EXPECT_FALSE(meets(plate, r)) << "covers " << r.name;
+                // The best score is text: its figure's middle stays clear.
+                const Vec2 best = s.scene().find("LevelMaxScoreText")->position().xy();
+                EXPECT_FALSE(meets(plate, Rect{"best", best, best + Vec2{0.3f, 0.01f}}));
+                constexpr float kStep = 0.2f;
+                for (float x = plate.lo.x; x <= plate.hi.x; x += kStep)
+                    for (float y = plate.lo.y; y <= plate.hi.y; y += kStep)
+                        EXPECT_EQ(s.world().physics().overlapPoint({x, y}, board::kControlsMask),
+                                  nullptr)
+                            << "over a control at " << x << "," << y;
+            }
+}
+
+}  // namespace
+}  // namespace hm
