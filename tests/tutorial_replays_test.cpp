@@ -7,6 +7,7 @@
 #include "persistence/data_manager.hpp"
 #include "persistence/level_record.hpp"
 #include "platform/memory_settings_store.hpp"
+#include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
 #include "test_support.hpp"
 #include "tools/replay.hpp"
@@ -28,7 +29,14 @@ struct ReplayCase {
     bool keepsArrangement;
 };
 
-class TutorialReplay : public testing::TestWithParam<ReplayCase> {};
+// The scripts target controls by name, so they play alike on every screen and at every UI
+// scale; the largest scale grows the controls and moves them beside or around the board.
+struct Screen {
+    const char* name;
+    int width, height, uiScale;
+};
+
+class TutorialReplay : public testing::TestWithParam<std::tuple<ReplayCase, Screen>> {};
 
 std::string scriptText(int level) {
     std::ifstream in(std::filesystem::path(HEXMACHINA_TEST_DATA_DIR).parent_path() / "scripts" /
@@ -39,12 +47,13 @@ std::string scriptText(int level) {
 }
 
 TEST_P(TutorialReplay, PlaysFromTheFirstHintToTheLevelSelectAndStoresTheScore) {
-    const ReplayCase c = GetParam();
+    const auto& [c, screen] = GetParam();
     MemorySettingsStore store;
+    store.setInt(kUiScaleKey, screen.uiScale);
     GameSession s{{}, &store};
     s.step();
     ASSERT_TRUE(s.openLevel(c.level));
-    fitCamera(s.world().camera(), 540, 960);
+    fitCamera(s.world().camera(), screen.width, screen.height);
     s.step();
     GameObject* t = s.scene().findWithTag(kTagTutorial);
     ASSERT_NE(t, nullptr);
@@ -76,10 +85,15 @@ TEST_P(TutorialReplay, PlaysFromTheFirstHintToTheLevelSelectAndStoresTheScore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, TutorialReplay,
-    testing::Values(ReplayCase{"Tutorial1", 1, false}, ReplayCase{"Tutorial2", 2, false},
-                    ReplayCase{"Tutorial2a", 4, false}, ReplayCase{"Tutorial3", 6, false},
-                    ReplayCase{"Tutorial4a", 8, false}, ReplayCase{"Tutorial5", 10, true},
-                    ReplayCase{"Tutorial7", 27, false}, ReplayCase{"Tutorial8", 28, true}),
-    caseName<ReplayCase>);
+    testing::Combine(
+        testing::Values(ReplayCase{"Tutorial1", 1, false}, ReplayCase{"Tutorial2", 2, false},
+                        ReplayCase{"Tutorial2a", 4, false}, ReplayCase{"Tutorial3", 6, false},
+                        ReplayCase{"Tutorial4a", 8, false}, ReplayCase{"Tutorial5", 10, true},
+                        ReplayCase{"Tutorial7", 27, false}, ReplayCase{"Tutorial8", 28, true}),
+        testing::Values(Screen{"Phone", 540, 960, 100}, Screen{"PhoneLarge", 540, 960, 200},
+                        Screen{"DesktopLarge", 1920, 1080, 200})),
+    [](const testing::TestParamInfo<TutorialReplay::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

@@ -124,7 +124,13 @@ bool Tutorial::tappedControl(std::string_view name) const {
 }
 
 bool Tutorial::stopTapped() const {
-    return tappedControl("Stop_icon") && pos.y < kStopTapLimitY;
+    if (!tappedControl("Stop_icon")) return false;
+    // The limit goes with the run-control row's panel: a UI scale above 100% grows the panel or
+    // moves it beside the board, and a tap on the Stop control in its place there still counts.
+    float limit = kStopTapLimitY;
+    if (const GameObject* stop = scene().find("Stop_icon"); stop && stop->parent())
+        limit = stop->parent()->transformPoint({0, kStopTapLimitY, 0}).y;
+    return pos.y < limit;
 }
 
 GameObject* Tutorial::tappedModule(std::string_view name, int order) {

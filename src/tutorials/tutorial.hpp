@@ -30,7 +30,8 @@ inline constexpr const char* kTagTutorial = "Tutorial";
 class Tutorial : public Behaviour {
   public:
     // A Stop tap counts only below this height: on the run-control row with the play panel in
-    // place. The row stands at 4.3 and a run button reaches 0.73 above it.
+    // place. The row stands at 4.3 and a run button reaches 0.73 above it. The height is in the
+    // play panel's own frame, which a UI scale above 100% grows or moves.
     static constexpr float kStopTapLimitY = 5.1f;
     // The placement hint comes back this long after a release that placed nothing expected.
     static constexpr float kHintReturnSeconds = 2.0f;
