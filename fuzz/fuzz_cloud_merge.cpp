@@ -70,9 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto l = fields(local);
     const auto m = fields(merge.record);
     // A best score that does not verify is never brought in from the cloud: it is the local
-    // one, field 0 and field 7 as they were, or there is none.
+    // one, field 0 and field 7 as they were (none, when a damaged local record had no field 7),
+    // or there is none.
     if (after.record.best != hm::kNoScore && !hm::bestScoreVerifies(after, level, integrity)) {
-        check(l.size() > 7 && m[7] == l[7]);
+        check(m.size() > 7 && m[7] == (l.size() > 7 ? l[7] : std::string_view()));
         check(after.record.best == before.record.best && before.bestIsNumber);
     }
     check(m.size() == (after.record.best == hm::kNoScore ? 7u : 8u));
