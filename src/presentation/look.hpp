@@ -48,6 +48,22 @@ class LookPart : public Component {
     void apply(bool colourBlindLook);
 };
 
+// A part placed from the UI scale and the view: placed when enabled, then asleep until it or a
+// parent moves or the view changes size; a new UI scale is applied by setUiScale.
+class ScaledToView : public Behaviour {
+  public:
+    void onEnable() override {
+        wakeOnChanges();
+        apply();
+    }
+    void update() override {
+        apply();
+        sleepUpdates();
+    }
+    int quietFrames(float, int) const override { return kAlwaysQuiet; }
+    virtual void apply() = 0;
+};
+
 // Marks a window (or panel) that grows and shrinks with the UI scale, text, controls and all,
 // about its own origin. It never grows past what the view holds: its extent (half the card's
 // width and height), scaled, stays inside the camera's view around viewCentre, so that no
@@ -56,25 +72,14 @@ class LookPart : public Component {
 // A part that is not centred on the view (the results panel, low in the game band) may instead
 // move: it grows about its home position and is pushed back toward the view's centre as little
 // as it takes to stay inside.
-class UiScaled : public Behaviour {
+class UiScaled : public ScaledToView {
   public:
     Vec2 halfExtent{1, 1};
     Vec2 viewCentre{};
     bool centredOnView = true;  // viewCentre is the object's own position
     bool mayMove = false;       // (when not centred) keep in view by moving rather than shrinking
 
-    void onEnable() override {
-        wakeOnChanges();
-        apply();
-    }
-    // Once placed it sleeps until it or a parent moves or the view changes size; a new UI scale
-    // is applied by setUiScale.
-    void update() override {
-        apply();
-        sleepUpdates();
-    }
-    int quietFrames(float, int) const override { return kAlwaysQuiet; }
-    void apply();
+    void apply() override;
 
   private:
     // What the last apply() read and left: while none of it has changed, applying again would
@@ -191,23 +196,12 @@ void fitBandView(World& world);
 // is its position when first placed. A group that slides out of view with its parent (the play
 // and module panels) keeps sliding wholly out however much it grew: slideOut is the parent's
 // local y when it is out.
-class BandScaled : public Behaviour {
+class BandScaled : public ScaledToView {
   public:
     BandGroup group;
     float slideOut = 0;
 
-    void onEnable() override {
-        wakeOnChanges();
-        apply();
-    }
-    // Once placed it sleeps until it or a parent moves or the view changes size; a new UI scale
-    // is applied by setUiScale.
-    void update() override {
-        apply();
-        sleepUpdates();
-    }
-    int quietFrames(float, int) const override { return kAlwaysQuiet; }
-    void apply();
+    void apply() override;
 
   private:
     // What the last apply() read and left (see UiScaled::Seen).
