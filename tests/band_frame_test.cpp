@@ -25,13 +25,8 @@ using test::at;
 using test::bandBoard;
 using test::BandGame;
 
-struct Screen {
-    int w, h;
-};
-
-std::string where(Screen s, int scale) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale) + "%";
-}
+using test::Screen;
+using test::where;
 
 struct Rect {
     std::string name;

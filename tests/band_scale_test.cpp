@@ -25,9 +25,8 @@ using test::at;
 using test::bandBoard;
 using test::BandGame;
 
-struct Screen {
-    int w, h;
-};
+using test::Screen;
+using test::where;
 const Screen kPortrait{540, 960}, kLandscape{1920, 1080};
 
 struct Box {
@@ -94,10 +93,6 @@ float topOver(float lo, float hi) {
     if (under(kBudgetX - kBudgetHalfWidth, kBudgetX + kBudgetHalfWidth))
         top = std::min(top, kBudgetFigureY - kBudgetFigureHeight * 0.5f);
     return top;
-}
-
-std::string where(Screen s, int scale) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale) + "%";
 }
 
 // The play panel and, with a module selected, the module panel: each plate inside the view and

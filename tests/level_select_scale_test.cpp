@@ -26,22 +26,16 @@
 #include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
 #include "scene/game_session.hpp"
+#include "test_support.hpp"
 
 namespace hm {
 namespace {
 
-struct Screen {
-    int w, h;
-};
-// The phone shape the layout is made for, a desktop, both turned, a tablet, a very wide one.
-const Screen kScreens[] = {{540, 960},   {1920, 1080}, {1080, 1920}, {960, 540},
-                           {1536, 2048}, {1280, 720},  {2560, 1080}};
+using test::Screen;
+using test::where;
+constexpr const auto& kScreens = test::kScreenShapes;
 const int kScales[] = {75, 100, 125, 150, 175, 200};
 constexpr int kLevels = 121;
-
-std::string where(Screen s, int scale) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h) + " at " + std::to_string(scale) + "%";
-}
 
 LevelSelectLayout layoutFor(Screen s, int scale) {
     const float halfH = fitHalfHeight(s.w, s.h);

@@ -21,12 +21,9 @@
 namespace hm {
 namespace {
 
-struct Screen {
-    int w, h;
-};
-// The phone shape the layout is made for, a desktop, both turned, a tablet, a very wide one.
-const Screen kScreens[] = {{540, 960},   {1920, 1080}, {1080, 1920}, {960, 540},
-                           {1536, 2048}, {1280, 720},  {2560, 1080}};
+using test::Screen;
+using test::where;
+constexpr const auto& kScreens = test::kScreenShapes;
 
 struct Box {
     float left, right, bottom, top;
@@ -98,10 +95,6 @@ struct Game {
         settle(frames);
     }
 };
-
-std::string where(Screen s) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h);
-}
 
 TEST(ScreensLayout, TheMainMenuAndEveryWindowFitTheScreen) {
     const char* windows[] = {"PushPull",   "Mover",         "Switcher",     "Rotator",  "Spinner",

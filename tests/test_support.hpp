@@ -109,4 +109,18 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
     return out;
 }
 
+// A screen size in pixels, and its name in a failure message.
+struct Screen {
+    int w, h;
+};
+// The phone shape the layout is made for, a desktop, both turned, a tablet, a very wide one.
+inline constexpr Screen kScreenShapes[] = {{540, 960},   {1920, 1080}, {1080, 1920}, {960, 540},
+                                           {1536, 2048}, {1280, 720},  {2560, 1080}};
+inline std::string where(Screen s) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+inline std::string where(Screen s, int scale) {
+    return where(s) + " at " + std::to_string(scale) + "%";
+}
+
 }  // namespace hm::test
