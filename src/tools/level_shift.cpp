@@ -69,6 +69,21 @@ std::string cellText(LevelCell c) {
     return "[" + std::to_string(c.k) + ", " + std::to_string(c.j) + "]";
 }
 
+// Whether ok(cell, what) holds for every cell of the board itself (free and blocked cells,
+// generators, collectors), stopping at the first that fails; what names the cell's kind.
+template <class Ok>
+bool everyBoardCell(const LevelDescription& d, Ok ok) {
+    for (auto c : d.cells)
+        if (!ok(c, "cell")) return false;
+    for (auto c : d.blocked)
+        if (!ok(c, "blocked cell")) return false;
+    for (const auto& g : d.generators)
+        if (!ok(g.cell, "generator")) return false;
+    for (const auto& c : d.collectors)
+        if (!ok(c.cell, "collector")) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<LevelCell> latticeCellAt(float x, float y) {
@@ -100,15 +115,7 @@ std::optional<std::string> shiftSolutionText(const std::string& text, int rows) 
 }
 
 bool boardInGameBand(const LevelDescription& d) {
-    for (auto c : d.cells)
-        if (!inGameBand(c)) return false;
-    for (auto c : d.blocked)
-        if (!inGameBand(c)) return false;
-    for (const auto& g : d.generators)
-        if (!inGameBand(g.cell)) return false;
-    for (const auto& c : d.collectors)
-        if (!inGameBand(c.cell)) return false;
-    return true;
+    return everyBoardCell(d, [](LevelCell c, const char*) { return inGameBand(c); });
 }
 
 Expected<LevelDescription> shiftLevel(const LevelDescription& level, int rows, ShiftBound bound) {
@@ -147,14 +154,12 @@ Expected<LevelDescription> shiftLevel(const LevelDescription& level, int rows, S
                        std::to_string(rows) + " rows, " + what + " " + cellText(c) +
                        " would lie outside the game band, " + why};
     };
-    for (auto c : d.cells)
-        if (auto f = outside(c, "cell")) return *f;
-    for (auto c : d.blocked)
-        if (auto f = outside(c, "blocked cell")) return *f;
-    for (const auto& g : d.generators)
-        if (auto f = outside(g.cell, "generator")) return *f;
-    for (const auto& c : d.collectors)
-        if (auto f = outside(c.cell, "collector")) return *f;
+    std::optional<Failure> failure;
+    everyBoardCell(d, [&](LevelCell c, const char* what) {
+        failure = outside(c, what);
+        return !failure;
+    });
+    if (failure) return *failure;
     return d;
 }
 
@@ -195,34 +200,14 @@ Expected<std::string> shiftLevelText(const std::string& text, const std::string&
 
 namespace {
 
-// The board alone moved by `rows`: what the band rule looks at.
-LevelDescription movedBoard(const LevelDescription& level, int rows) {
-    LevelDescription d;
-    d.cells = level.cells;
-    d.blocked = level.blocked;
-    d.generators = level.generators;
-    d.collectors = level.collectors;
-    for (auto& c : d.cells) c.j += rows;
-    for (auto& c : d.blocked) c.j += rows;
-    for (auto& g : d.generators) g.cell.j += rows;
-    for (auto& c : d.collectors) c.cell.j += rows;
-    return d;
-}
-
-bool clearOfTopBarsAndSides(const LevelDescription& d) {
-    auto clear = [](LevelCell c) {
+// Whether every cell of the board, moved by `rows`, lies in the game band (or, with
+// underPaletteToo, at worst under the palette row).
+bool movedBoardFits(const LevelDescription& level, int rows, bool underPaletteToo) {
+    return everyBoardCell(level, [&](LevelCell c, const char*) {
+        c.j += rows;
         const std::string why = whyOutsideGameBand(c);
-        return why.empty() || why == kUnderPalette;
-    };
-    for (auto c : d.cells)
-        if (!clear(c)) return false;
-    for (auto c : d.blocked)
-        if (!clear(c)) return false;
-    for (const auto& g : d.generators)
-        if (!clear(g.cell)) return false;
-    for (const auto& c : d.collectors)
-        if (!clear(c.cell)) return false;
-    return true;
+        return why.empty() || (underPaletteToo && why == kUnderPalette);
+    });
 }
 
 }  // namespace
@@ -231,13 +216,13 @@ std::optional<int> smallestFittingShift(const LevelDescription& level) {
     if (boardInGameBand(level)) return 0;
     for (int n = 1; n <= kMostRows; ++n)
         for (int rows : {n, -n})
-            if (boardInGameBand(movedBoard(level, rows))) return rows;
+            if (movedBoardFits(level, rows, false)) return rows;
     return std::nullopt;
 }
 
 std::optional<int> highestShiftUnderTopBars(const LevelDescription& level) {
     for (int rows = kMostRows; rows >= -kMostRows; --rows)
-        if (clearOfTopBarsAndSides(movedBoard(level, rows))) return rows;
+        if (movedBoardFits(level, rows, true)) return rows;
     return std::nullopt;
 }
 
