@@ -63,6 +63,7 @@ class Behaviour : public Component {
 
     bool updates_ = true;          // overrides update(): add<T>() knows, see GameObject
     bool sleeping_ = false;        // out of the update list, see sleepUpdates()
+    bool listed_ = false;          // on the scene's update list, see Scene::relist
     bool wakesOnChanges_ = false;  // see wakeOnChanges()
     std::uint32_t sequence_ = 0;   // position among its object's components
     bool awoken_ = false;

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+#include <typeinfo>
+
 namespace hm {
 
 class GameObject;
@@ -38,5 +44,35 @@ class Component {
     bool enabled_ = true;
     DrawKind drawKind_ = DrawKind::None;
 };
+
+// dynamic_cast<T*>(c), remembered per dynamic type. get<T>() runs in every frame's hot paths, and
+// a cast that misses walks the whole class hierarchy; the answer for a given type never changes,
+// so the last few types seen are kept with where their T part lies. Per thread, as verify runs
+// levels on several.
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        struct Seen {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0;  // kNotT: not a T
+        };
+        constexpr std::ptrdiff_t kNotT = std::numeric_limits<std::ptrdiff_t>::min();
+        thread_local std::array<Seen, 8> seen{};
+        thread_local unsigned next = 0;
+        const std::type_info* type = &typeid(*c);
+        for (const Seen& s : seen)
+            if (s.type == type)
+                return s.offset == kNotT
+                           ? nullptr
+                           : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+        T* t = dynamic_cast<T*>(c);
+        seen[next++ % seen.size()] = {
+            type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotT};
+        return t;
+    }
+}
 
 }  // namespace hm

@@ -221,11 +221,11 @@ void GameObject::attach(OwnedComponent c) {
     components_.push_back(std::move(c));
     componentList_.push_back(raw);
     scene_->structureChanged();
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (auto* b = componentCast<Behaviour>(raw)) {
         b->sequence_ = static_cast<std::uint32_t>(components_.size());
         behaviours_.push_back(b);
     }
-    if (auto* a = dynamic_cast<TriggerArea*>(raw)) {
+    if (auto* a = componentCast<TriggerArea>(raw)) {
         areas_.push_back(a);
         if (live_) scene_->world().physics().add(*a);
     }

@@ -124,15 +124,15 @@ class GameObject {
     }
     template <class T>
     T* get() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        for (Component* c : componentList_)
+            if (auto* t = componentCast<T>(c)) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getAll() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Component* c : componentList_)
+            if (auto* t = componentCast<T>(c)) out.push_back(t);
         return out;
     }
     template <class T>

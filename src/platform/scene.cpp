@@ -177,34 +177,39 @@ bool Scene::updatesBefore(const Behaviour* x, const Behaviour* y) {
     return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
 }
 
-void Scene::enlistUpdater(Behaviour* b) {
-    auto it = std::lower_bound(updaters_.begin(), updaters_.end(), b, updatesBefore);
-    if (it == updaters_.end() || *it != b) updaters_.insert(it, b);
+bool Scene::wantsUpdates(const Behaviour& b) {
+    const GameObject& o = b.gameObject();
+    return b.updates_ && !b.sleeping_ && b.enabledCalled_ && o.live_ && !o.doomed_;
+}
+
+void Scene::relist(Behaviour& b) {
+    const bool want = wantsUpdates(b);
+    if (want == b.listed_) return;
+    b.listed_ = want;
+    const auto it = std::lower_bound(updaters_.begin(), updaters_.end(), &b, updatesBefore);
+    // Before the walk's place, the entry has had its turn this frame (or, joining, would have had
+    // it already); after it, its turn is still to come. Either way the walk's place moves with it.
+    const bool visited =
+        updating_ && static_cast<std::size_t>(it - updaters_.begin()) < nextUpdate_;
+    if (want) {
+        if (visited) ++nextUpdate_;
+        updaters_.insert(it, &b);
+    } else if (it != updaters_.end() && *it == &b) {
+        if (visited) --nextUpdate_;
+        updaters_.erase(it);
+    }
 }
 
 void Scene::sleepUpdater(Behaviour& b) {
     if (b.sleeping_ || !b.updates_) return;
     b.sleeping_ = true;
-    const auto it = std::lower_bound(updaters_.begin(), updaters_.end(), &b, updatesBefore);
-    if (it != updaters_.end() && *it == &b) {
-        // An entry already visited this frame takes the walk's place with it.
-        if (updating_ && static_cast<std::size_t>(it - updaters_.begin()) < nextUpdate_)
-            --nextUpdate_;
-        updaters_.erase(it);
-    }
-    std::erase(lateUpdaters_, &b);
+    relist(b);
 }
 
 void Scene::wakeUpdater(Behaviour& b) {
     if (!b.sleeping_) return;
     b.sleeping_ = false;
-    GameObject& o = b.gameObject();
-    if (!o.live_ || o.destroyMark_ != 0) return;  // makeLive enlists it; or it is going
-    const auto it = std::lower_bound(updaters_.begin(), updaters_.end(), &b, updatesBefore);
-    // Before the walk's place it has had its turn this frame (asleep, doing nothing); after it,
-    // its turn is still to come.
-    if (updating_ && static_cast<std::size_t>(it - updaters_.begin()) < nextUpdate_) ++nextUpdate_;
-    updaters_.insert(it, &b);
+    relist(b);
 }
 
 void Scene::watchChanges(Behaviour& b) {
@@ -228,18 +233,8 @@ void Scene::makeLive(GameObject& obj) {
     obj.live_ = true;
     for (auto* a : obj.areas_)
         if (!a->isLive()) world_->physics().add(*a);
-    for (Behaviour* b : obj.behaviours_) {
-        if (!b->updates_ || b->sleeping_) continue;
-        // Inserting while the update loop walks the list would shift what it has yet to visit;
-        // a behaviour that joins mid-frame has not started and gets no update this frame anyway.
-        if (!updating_) {
-            enlistUpdater(b);
-        } else if (!std::binary_search(updaters_.begin(), updaters_.end(), b, updatesBefore) &&
-                   std::find(lateUpdaters_.begin(), lateUpdaters_.end(), b) ==
-                       lateUpdaters_.end()) {
-            lateUpdaters_.push_back(b);
-        }
-    }
+    // Behaviours join the update list as they are enabled (activate), so that a frame visits
+    // only those that can run.
     if (!obj.activeInHierarchy_) return;
     const ObjectRef self = obj.ref();
     for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
@@ -256,11 +251,13 @@ void Scene::makeLive(GameObject& obj) {
 void Scene::activate(Behaviour& b) {
     b.enabledCalled_ = true;
     if (!b.started_) startQueue_.push_back(&b);
+    relist(b);
     b.onEnable();
 }
 
 void Scene::deactivate(Behaviour& b) {
     b.enabledCalled_ = false;
+    relist(b);
     b.onDisable();
 }
 
@@ -498,9 +495,7 @@ void Scene::runStarts() {
 }
 
 int Scene::quietFrames(float dt, int limit) const {
-    if (!startQueue_.empty() || !pendingLive_.empty() || !toRemove_.empty() ||
-        !lateUpdaters_.empty())
-        return 0;
+    if (!startQueue_.empty() || !pendingLive_.empty() || !toRemove_.empty()) return 0;
     if (!world_->physics().settled()) return 0;
     int n = limit;
     for (const Behaviour* b : updaters_) {
@@ -540,14 +535,6 @@ void Scene::runUpdates() {
         if (b->started_ && b->enabled() && b->gameObject().activeInHierarchy_) b->update();
     }
     updating_ = false;
-    if (!lateUpdaters_.empty()) {
-        // Swapped with a kept batch so that both lists keep their room.
-        std::vector<Behaviour*>& late = lateBatch_;
-        late.clear();
-        late.swap(lateUpdaters_);
-        for (Behaviour* b : late) enlistUpdater(b);
-        late.clear();
-    }
 }
 
 void Scene::removeDestroyed() {
@@ -589,11 +576,20 @@ void Scene::removeDestroyed() {
             if (a->isLive()) world_->physics().remove(*a);
         if (o->tag_ != 0) std::erase(byTag_[o->tag_], o);
         if (o->parent_ && o->parent_->destroyMark_ == 0) std::erase(o->parent_->children_, o);
-        for (auto* b : o->behaviours_) std::erase(startQueue_, b);
+        for (auto* b : o->behaviours_) {
+            std::erase(startQueue_, b);
+            relist(*b);  // a doomed object's behaviours leave the update list
+        }
     }
-    std::erase_if(order_, [](GameObject* o) { return o->destroyMark_ != 0; });
-    std::erase_if(updaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
-    std::erase_if(lateUpdaters_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
+    // The list is in creation order: only what follows the oldest object going can move.
+    std::uint64_t oldest = nextSerial_;
+    for (const auto* o : doomed) oldest = std::min(oldest, o->serial_);
+    const auto from = std::lower_bound(
+        order_.begin(), order_.end(), oldest,
+        [](const GameObject* o, std::uint64_t serial) { return o->serial_ < serial; });
+    order_.erase(
+        std::remove_if(from, order_.end(), [](GameObject* o) { return o->destroyMark_ != 0; }),
+        order_.end());
     std::erase_if(viewWatchers_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     for (auto* o : doomed) {
         // The components go now, in this order, as they would with the object.

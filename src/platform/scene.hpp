@@ -135,7 +135,10 @@ class Scene {
     bool deliver(GameObject& obj, NameId message, const Arg& arg);
     // The update list's order: object creation, then component order.
     static bool updatesBefore(const Behaviour* x, const Behaviour* y);
-    void enlistUpdater(Behaviour* b);
+    // On the update list: overrides update(), enabled on a live, active object, not asleep and
+    // not being removed. relist() puts the behaviour on or off the list as that changes.
+    static bool wantsUpdates(const Behaviour& b);
+    void relist(Behaviour& b);
     void sleepUpdater(Behaviour& b);
     void wakeUpdater(Behaviour& b);
     void watchChanges(Behaviour& b);
@@ -169,9 +172,9 @@ class Scene {
     std::vector<GameObject::Lists> spareLists_;  // removeDestroyed()'s, kept
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // creation order
-    // Behaviours that override update(), by object creation order then component order.
+    // The behaviours that can run this frame (wantsUpdates), by object creation order then
+    // component order.
     std::vector<Behaviour*> updaters_;
-    std::vector<Behaviour*> lateUpdaters_;  // joined while the update loop ran
     bool updating_ = false;
     std::size_t nextUpdate_ = 0;  // while updating: the update list's next entry to visit
     // Behaviours woken when the view changes size (wakeOnChanges), and the size they last saw.
@@ -191,7 +194,7 @@ class Scene {
     // Work lists kept from call to call: destroy()'s walk, runStarts()'s batches, and each
     // nesting depth of instantiate()'s new objects (an awake may instantiate again).
     std::vector<GameObject*> destroyStack_, liveBatch_;
-    std::vector<Behaviour*> startBatch_, lateBatch_;
+    std::vector<Behaviour*> startBatch_;
     std::vector<std::vector<GameObject*>> freshByDepth_;
     std::size_t freshDepth_ = 0;
     std::uint64_t nextSerial_ = 1;

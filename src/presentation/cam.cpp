@@ -71,16 +71,24 @@ void BandFrame::update() {
         in.pointerWentDown = in.pointerIsDown = in.pointerWentUp = false;
         if (released) swallowing_ = false;
     }
-    placeBars();
+    placeBars(span);
 }
 
 void BandFrame::placeBars() {
+    placed_ = {};
+    placeBars(shownBandSpan(world()));
+}
+
+void BandFrame::placeBars(const BandSpan& span) {
     const Camera& cam = world().camera();
-    const BandSpan span = shownBandSpan(world());
     // Each bar reaches from its edge of the span well past the view.
     const float reach = std::max(cam.halfHeight * 4.0f, 100.0f);
     const float width = reach * static_cast<float>(std::max(cam.screenWidth, 1)) /
                         static_cast<float>(std::max(cam.screenHeight, 1));
+    // Most frames the camera stands still: the bars are where they were put.
+    const Placed now{span.bottom, span.top, cam.position.x, reach, width, topBar, bottomBar};
+    if (now == placed_) return;
+    placed_ = now;
     auto place = [&](ObjectRef ref, float edge, float outward) {
         GameObject* bar = scene().get(ref);
         if (!bar) return;

@@ -40,7 +40,16 @@ class BandFrame : public Behaviour {
     void placeBars();
 
   private:
+    void placeBars(const BandSpan& span);
+
     bool swallowing_ = false;  // the press under way started on a bar
+    // What the bars were last placed for.
+    struct Placed {
+        float bottom = 0, top = 0, x = 0, reach = 0, width = 0;
+        ObjectRef topBar, bottomBar;
+        bool operator==(const Placed&) const = default;
+    };
+    Placed placed_;
 };
 inline constexpr const char* kBandFrameName = "BandFrame";
 // After a jump of the camera: the bars follow it before the frame is drawn.
