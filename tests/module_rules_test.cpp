@@ -5,6 +5,7 @@
 #include "cargo/unit_b.hpp"
 #include "module_rig.hpp"
 #include "modules/mover.hpp"
+#include "modules/phase_badge.hpp"
 #include "modules/push_pull.hpp"
 #include "modules/rotator.hpp"
 #include "modules/spinner.hpp"
@@ -391,6 +392,47 @@ TEST(Switcher, LeavesAFreeBlockAheadAlone) {
     rig.act(rig.unit(1));
     EXPECT_TRUE(rig.kind<Switcher>(1).goToMove.isNull());
     EXPECT_EQ(rig.sounds("SwitchChangePlay"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Phase badge
+
+// The badge keeps its corner of the cell, upright, however the module is turned or carried: it
+// is placed again after every move of the module, and only then.
+TEST(PhaseBadge, FollowsItsModuleWhereverItGoes) {
+    ModuleRig rig(test::workbench(), entry("PushPull", 0, 1, true, 2, 2, 5));
+    GameObject& unit = rig.unit(1);
+    const PhaseBadge& badge = *unit.get<PhaseBadge>();
+    GameObject* label = rig.scene().get(badge.label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->activeInHierarchy()) << "phase mode 2 shows its badge";
+    auto expectInPlace = [&](const char* after) {
+        const Vec3 want = unit.position() + toVec3(badge.offset);
+        EXPECT_NEAR(label->position().x, want.x, 1e-5f) << after;
+        EXPECT_NEAR(label->position().y, want.y, 1e-5f) << after;
+    };
+    expectInPlace("put down");
+    unit.setRotation(120);
+    rig.s.step();
+    expectInPlace("turned");
+    unit.setPosition(unit.position() + Vec3{1.38f, 0.8f, 0});
+    rig.s.step();
+    expectInPlace("moved");
+    // Turned in the middle of a frame, by what updates before the badge: placed in that frame.
+    struct Turner : Behaviour {
+        GameObject* what = nullptr;
+        void update() override {
+            if (what) what->setRotation(what->rotation() + 60);
+            what = nullptr;
+        }
+    };
+    GameObject& first = *rig.scene().objects().front();
+    ASSERT_LT(first.creationSerial(), unit.creationSerial());
+    auto& turner = first.add<Turner>();
+    rig.s.step();  // its first frame starts it
+    turner.what = &unit;
+    rig.s.step();
+    expectInPlace("turned in the same frame");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ namespace hm {
 
 void PhaseBadge::awake() {
     if (GameObject* l = scene().get(label)) text_ = l->get<TextLabel>();
+    // The badge needs placing again only when the module moves or turns.
+    wakeOnChanges();
 }
 
 const MessageTable* PhaseBadge::messages() const {
@@ -19,6 +21,7 @@ const MessageTable* PhaseBadge::messages() const {
 void PhaseBadge::update() {
     if (GameObject* l = scene().get(label))
         l->setPosition(gameObject().position() + toVec3(offset));
+    sleepUpdates();
 }
 
 void PhaseBadge::PM(int mode) {
