@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/camera.hpp"
@@ -137,4 +139,84 @@ TEST(SleepingUpdates, ARemovedWatcherIsForgotten) {
     rig.frame();
     rig.w.camera().screenHeight += 10;
     EXPECT_EQ(rig.frame(), (Log{"waker", "s2", "s3"}));
+}
+
+namespace {
+
+// Logs every update; never sleeps.
+struct Ticker : Behaviour {
+    std::vector<std::string>* log = nullptr;
+    std::string id;
+    void update() override { log->push_back(id); }
+};
+
+// Runs what it is given from its own update, once.
+struct Doer : Behaviour {
+    std::function<void()> next;
+    void update() override {
+        if (next) std::exchange(next, nullptr)();
+    }
+};
+
+}  // namespace
+
+// Only what can run is on the update list: a behaviour switched off (its object, a parent, or
+// itself) leaves it and one switched on joins it in its place, also in the middle of a frame,
+// where it gets that frame's update exactly when its turn is still to come.
+TEST(SleepingUpdates, SwitchedOffAndOnInTheMiddleOfAFrameKeepsTheUpdateOrder) {
+    World w;
+    std::vector<std::string> log;
+    std::vector<Ticker*> t;
+    Doer* doer = nullptr;
+    w.scene().instantiate(Template{"root", [&](GameObject& root) {
+                                       auto ticker = [&](const char* id) {
+                                           auto& k =
+                                               root.scene().createChild(root, id).add<Ticker>();
+                                           k.log = &log;
+                                           k.id = id;
+                                           t.push_back(&k);
+                                       };
+                                       ticker("t1");
+                                       doer = &root.scene().createChild(root, "d").add<Doer>();
+                                       ticker("t2");
+                                       ticker("t3");
+                                   }});
+    auto frame = [&] {
+        log.clear();
+        w.step(1.0f / 60);
+        return log;
+    };
+    EXPECT_EQ(frame(), (Log{"t1", "t2", "t3"}));
+    GameObject& o1 = t[0]->gameObject();
+    GameObject& o2 = t[1]->gameObject();
+    // Off after its turn, on again before the end of the frame: it has had this frame's update.
+    doer->next = [&] {
+        o1.setActive(false);
+        o1.setActive(true);
+    };
+    EXPECT_EQ(frame(), (Log{"t1", "t2", "t3"}));
+    // Off before its turn: no update; on again before its turn: its update, in order.
+    doer->next = [&] { o2.setActive(false); };
+    EXPECT_EQ(frame(), (Log{"t1", "t3"}));
+    doer->next = [&] { o2.setActive(true); };
+    EXPECT_EQ(frame(), (Log{"t1", "t2", "t3"}));
+    doer->next = [&] {
+        t[2]->setEnabled(false);
+        t[0]->setEnabled(false);
+    };
+    EXPECT_EQ(frame(), (Log{"t1", "t2"}));
+    EXPECT_EQ(frame(), (Log{"t2"}));
+    // Switched on while its parent is off, it still waits for the parent.
+    o1.parent()->setActive(false);
+    t[2]->setEnabled(true);
+    t[0]->setEnabled(true);
+    EXPECT_EQ(frame(), Log{});
+    o1.parent()->setActive(true);
+    EXPECT_EQ(frame(), (Log{"t1", "t2", "t3"}));
+    // Turned on again by what updates before it, after its turn had passed unvisited.
+    doer->next = [&] { t[0]->setEnabled(false); };
+    frame();
+    doer->next = [&] { t[0]->setEnabled(true); };
+    EXPECT_EQ(frame(), (Log{"t2", "t3"}));
+    EXPECT_EQ(frame(), (Log{"t1", "t2", "t3"}));
 }
