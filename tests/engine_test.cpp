@@ -272,6 +272,45 @@ TEST(Physics, OverlapBeginsOnceForBothPartiesAndAgainAfterSeparating) {
     EXPECT_NE(std::find(log.begin(), log.end(), "a:enter:b"), log.end());
 }
 
+// The grid grows as areas turn up further out, with what it holds already kept in place, and
+// areas very far off (where a dense grid would grow too large) are still found and still meet.
+TEST(Physics, AreasFarApartAreAllFoundWhereverTheyStand) {
+    World w;
+    std::vector<std::string> log;
+    auto body = [&](std::string id, Vec3 pos) -> GameObject& {
+        Template t{id, [&log, id](GameObject& o) {
+                       auto& r = o.add<Recorder>();
+                       r.log = &log;
+                       r.id = id;
+                       o.add<TriggerArea>().setCircle(0.55f);
+                   }};
+        return w.scene().instantiate(t, pos);
+    };
+    const std::vector<Vec3> places{{0, 0, 0},    {-37, 61, 0},      {250, -180, 0},
+                                   {1e5f, 3, 0}, {-2e5f, -7e4f, 0}, {1.5f, -1.5f, 0}};
+    std::vector<GameObject*> bodies;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        bodies.push_back(&body("b" + std::to_string(i), places[i]));
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        TriggerArea* hit = w.physics().overlapPoint({places[i].x + 0.1f, places[i].y}, ~0u);
+        ASSERT_NE(hit, nullptr) << "at " << places[i].x << ", " << places[i].y;
+        EXPECT_EQ(&hit->gameObject(), bodies[i]);
+        EXPECT_EQ(w.physics().overlapCircleAll({places[i].x, places[i].y}, 0.2f, ~0u).size(), 1u);
+    }
+    w.step(1.0f / 60);
+    log.clear();
+    // Moved next to one another, far off and near: both pairs begin to overlap.
+    bodies[4]->setPosition({1e5f + 0.6f, 3, 0});
+    bodies[2]->setPosition({-37.6f, 61, 0});
+    w.step(1.0f / 60);
+    auto entered = [&](const char* what) {
+        return std::find(log.begin(), log.end(), what) != log.end();
+    };
+    EXPECT_TRUE(entered("b3:enter:b4"));
+    EXPECT_TRUE(entered("b1:enter:b2"));
+    EXPECT_EQ(w.physics().overlapPoint({-2e5f, -7e4f}, ~0u), nullptr) << "the old place is empty";
+}
+
 TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
     World w;
     std::vector<std::string> log;

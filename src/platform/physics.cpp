@@ -108,6 +108,63 @@ PhysicsWorld::Cells PhysicsWorld::cellsOf(const TriggerArea& a) {
             static_cast<int>(std::floor((a.center_.y + r) / kCell))};
 }
 
+std::vector<TriggerArea*>* PhysicsWorld::cellAt(int x, int y) {
+    const int dx = x - denseX_, dy = y - denseY_;
+    if (dx >= 0 && dx < denseW_ && dy >= 0 && dy < denseH_)
+        return &dense_[static_cast<std::size_t>(dy) * static_cast<std::size_t>(denseW_) +
+                       static_cast<std::size_t>(dx)];
+    if (far_.empty()) return nullptr;
+    const auto it = far_.find(key(x, y));
+    return it == far_.end() ? nullptr : &it->second;
+}
+
+std::vector<TriggerArea*>& PhysicsWorld::cellFor(int x, int y) {
+    if (std::vector<TriggerArea*>* cell = cellAt(x, y)) return *cell;
+    // Grown with room to spare around it, so that pieces moving about the edge do not grow it
+    // again cell by cell.
+    constexpr int kMargin = 4;
+    const std::int64_t x0 = denseW_ ? std::min<std::int64_t>(denseX_, x - kMargin) : x - kMargin;
+    const std::int64_t y0 = denseH_ ? std::min<std::int64_t>(denseY_, y - kMargin) : y - kMargin;
+    const std::int64_t x1 =
+        denseW_ ? std::max<std::int64_t>(denseX_ + denseW_ - 1, x + kMargin) : x + kMargin;
+    const std::int64_t y1 =
+        denseH_ ? std::max<std::int64_t>(denseY_ + denseH_ - 1, y + kMargin) : y + kMargin;
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxDenseCells) return far_[key(x, y)];
+    growDense(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+              static_cast<int>(y1));
+    return *cellAt(x, y);
+}
+
+void PhysicsWorld::growDense(int minX, int minY, int maxX, int maxY) {
+    const int w = maxX - minX + 1, h = maxY - minY + 1;
+    std::vector<std::vector<TriggerArea*>> grown(static_cast<std::size_t>(w) *
+                                                 static_cast<std::size_t>(h));
+    for (int dy = 0; dy < denseH_; ++dy)
+        for (int dx = 0; dx < denseW_; ++dx) {
+            const std::size_t to = static_cast<std::size_t>(denseY_ + dy - minY) * w +
+                                   static_cast<std::size_t>(denseX_ + dx - minX);
+            grown[to] = std::move(dense_[static_cast<std::size_t>(dy) * denseW_ + dx]);
+        }
+    dense_ = std::move(grown);
+    denseX_ = minX;
+    denseY_ = minY;
+    denseW_ = w;
+    denseH_ = h;
+    // Cells filed far away that the box now covers move into it (rare: only near the edge of
+    // where the box was refused), so that a cell is only ever in one place.
+    for (auto it = far_.begin(); it != far_.end();) {
+        const int x = static_cast<int>(it->first >> 32);
+        const int y = static_cast<int>(static_cast<std::uint32_t>(it->first));
+        if (x >= minX && x <= maxX && y >= minY && y <= maxY) {
+            dense_[static_cast<std::size_t>(y - minY) * w + static_cast<std::size_t>(x - minX)] =
+                std::move(it->second);
+            it = far_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
     const Cells c = cellsOf(a);
     a.minX_ = c.minX;
@@ -116,7 +173,7 @@ void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
     a.maxY_ = c.maxY;
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
-            auto& cell = grid_[key(x, y)];
+            auto& cell = cellFor(x, y);
             auto it = std::lower_bound(
                 cell.begin(), cell.end(), &a,
                 [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
@@ -127,8 +184,7 @@ void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
 void PhysicsWorld::removeFromGrid(TriggerArea& a) {
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
-            auto it = grid_.find(key(x, y));
-            if (it != grid_.end()) std::erase(it->second, &a);
+            if (auto* cell = cellAt(x, y)) std::erase(*cell, &a);
         }
 }
 
@@ -228,10 +284,10 @@ bool PhysicsWorld::overlaps(const TriggerArea& a, const TriggerArea& b) {
 
 TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
     flush();
-    auto it = grid_.find(
-        key(static_cast<int>(std::floor(p.x / kCell)), static_cast<int>(std::floor(p.y / kCell))));
-    if (it == grid_.end()) return nullptr;
-    for (auto* a : it->second) {  // sorted by creation
+    const auto* cell = cellAt(static_cast<int>(std::floor(p.x / kCell)),
+                              static_cast<int>(std::floor(p.y / kCell)));
+    if (!cell) return nullptr;
+    for (auto* a : *cell) {  // sorted by creation
         if (!((mask >> a->gameObject().layer()) & 1u)) continue;
         if (containsPoint(*a, p)) return a;
     }
@@ -254,9 +310,9 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
     const int y1 = static_cast<int>(std::floor((c.y + r) / kCell));
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y) {
-            auto it = grid_.find(key(x, y));
-            if (it == grid_.end()) continue;
-            for (auto* a : it->second) {
+            const auto* cell = cellAt(x, y);
+            if (!cell) continue;
+            for (auto* a : *cell) {
                 if (!((mask >> a->gameObject().layer()) & 1u)) continue;
                 if (std::find(out.begin(), out.end(), a) != out.end()) continue;
                 if (withinCircle(*a, c, r)) out.push_back(a);
@@ -287,9 +343,9 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
         const int layer = a->gameObject().layer();
         for (int x = a->minX_; x <= a->maxX_; ++x)
             for (int y = a->minY_; y <= a->maxY_; ++y) {
-                auto it = grid_.find(key(x, y));
-                if (it == grid_.end()) continue;
-                for (auto* b : it->second) {
+                const auto* cell = cellAt(x, y);
+                if (!cell) continue;
+                for (auto* b : *cell) {
                     if (b == a || !layersCollide(layer, b->gameObject().layer())) continue;
                     if (std::find(now.begin(), now.end(), b) != now.end()) continue;
                     if (overlaps(*a, *b)) now.push_back(b);

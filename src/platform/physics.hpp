@@ -96,9 +96,20 @@ class PhysicsWorld {
     static std::int64_t key(int x, int y) {
         return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
     }
+    // The areas filed under a grid cell, earliest created first; null when none ever were.
+    std::vector<TriggerArea*>* cellAt(int x, int y);
+    // The same, made when missing: the dense box grows to take the cells in.
+    std::vector<TriggerArea*>& cellFor(int x, int y);
+    void growDense(int minX, int minY, int maxX, int maxY);
 
     static constexpr float kCell = 2.0f;
-    std::unordered_map<std::int64_t, std::vector<TriggerArea*>> grid_;
+    // The grid: a dense box of cells over where the areas are (the board and the screens' bands
+    // around it), so a lookup is an index; anything far outside it, where the box would grow too
+    // large, is filed by hash instead.
+    static constexpr std::int64_t kMaxDenseCells = 1 << 16;
+    int denseX_ = 0, denseY_ = 0, denseW_ = 0, denseH_ = 0;
+    std::vector<std::vector<TriggerArea*>> dense_;
+    std::unordered_map<std::int64_t, std::vector<TriggerArea*>> far_;
     std::vector<TriggerArea*> dirty_;
     // Emptied contact lists of removed areas, for the next areas added.
     std::vector<std::vector<TriggerArea*>> spareContacts_;
