@@ -18,6 +18,9 @@ void Animator::awake() {
 
 void Animator::update() {
     evaluate(world().time().deltaTime());
+    // Most animators hold a still pose most of the time (highlights off, panels in place), and
+    // a still pose does nothing until a parameter changes, which wakes it.
+    if (controller && isResting()) sleepUpdates();
 }
 
 void Animator::enter(int state) {

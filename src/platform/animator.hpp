@@ -48,6 +48,7 @@ struct AnimController {
 // and fades the object and everything drawn beneath it.
 class Animator : public Behaviour {
   public:
+    // Given when the animator is made, before it starts.
     std::shared_ptr<const AnimController> controller;
 
     void setBool(const std::string& name, bool v) { setInt(name, v ? 1 : 0); }
@@ -56,6 +57,7 @@ class Animator : public Behaviour {
         params_[name] = v;
         paramsChanged_ = true;
         transitionsChecked_ = false;
+        wakeUpdates();  // a still pose sleeps until its parameters change
     }
     int getInt(const std::string& name) const {
         auto it = params_.find(name);
