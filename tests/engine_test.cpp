@@ -381,6 +381,53 @@ TEST(Animator, AStateEnteredByATransitionTakesTheNextOneThatHoldsOnTheNextFrame)
     EXPECT_EQ(anim->currentState(), 1);
 }
 
+// A state played to its end holds its last pose: moved away from it, the object is put back;
+// whatever drawn part is put beneath it, then or later, takes the pose's fade; a parameter still
+// takes it on. (The animator does nothing in the frames between: it sleeps until one of those.)
+TEST(Animator, AStatePlayedToItsEndKeepsHoldingItsPose) {
+    World w;
+    auto ctl = std::make_shared<AnimController>();
+    ctl->states.push_back({"Slide", 0.2f, false, {{0, {}, 1, 1}, {0.2f, {0, 2}, 1.5f, 0.4f}}, {}});
+    ctl->states.push_back({"Rest", 0, false, {{0, {}, 1, 1}}, {}});
+    ctl->transitions.push_back({0, 1, "Back", 1});
+    GameObject& o = w.scene().instantiate(Template{"anim",
+                                                   [&](GameObject& g) {
+                                                       g.add<SpriteRenderer>();
+                                                       g.add<Animator>().controller = ctl;
+                                                   }},
+                                          {1, 1, 0});
+    for (int i = 0; i < 10; ++i) w.step(0.05f);
+    auto* anim = o.get<Animator>();
+    ASSERT_EQ(anim->currentState(), 0);
+    auto expectEndPose = [&](const char* after) {
+        EXPECT_NEAR(o.localPosition().y, 3.0f, 1e-5f) << after;
+        EXPECT_NEAR(o.localScale().x, 1.5f, 1e-5f) << after;
+        EXPECT_NEAR(o.get<SpriteRenderer>()->opacity, 0.4f, 1e-5f) << after;
+    };
+    expectEndPose("played to its end");
+    o.setLocalPosition({5, 5, 0});
+    o.setLocalScale({1, 1, 1});
+    w.step(0.05f);
+    expectEndPose("moved and scaled");
+    GameObject& child = w.scene().createChild(o, "drawn later");
+    auto& sprite = child.add<SpriteRenderer>();
+    w.step(0.05f);
+    EXPECT_NEAR(sprite.opacity, 0.4f, 1e-5f) << "a child made beneath it";
+    auto& second = child.add<SpriteRenderer>();
+    w.step(0.05f);
+    EXPECT_NEAR(second.opacity, 0.4f, 1e-5f) << "a part added to a child";
+    GameObject& loose =
+        w.scene().instantiate(Template{"loose", [](GameObject& g) { g.add<SpriteRenderer>(); }});
+    w.step(0.05f);
+    loose.setParent(&child);
+    w.step(0.05f);
+    EXPECT_NEAR(loose.get<SpriteRenderer>()->opacity, 0.4f, 1e-5f) << "a part moved beneath it";
+    anim->setBool("Back", true);
+    w.step(0.05f);
+    EXPECT_EQ(anim->currentState(), 1);
+    EXPECT_NEAR(sprite.opacity, 1.0f, 1e-5f);
+}
+
 TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {
     World w;
     std::vector<std::string> log;

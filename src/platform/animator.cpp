@@ -18,9 +18,40 @@ void Animator::awake() {
 
 void Animator::update() {
     evaluate(world().time().deltaTime());
+    if (!controller) return;
     // Most animators hold a still pose most of the time (highlights off, panels in place), and
     // a still pose does nothing until a parameter changes, which wakes it.
-    if (controller && isResting()) sleepUpdates();
+    if (isResting()) {
+        sleepUpdates();
+    } else if (holdsEndPose() && fadesAlone()) {
+        // A state played to its end puts the same pose on every frame: that is nothing to do
+        // until a parameter changes, or the object is moved from its pose, or gains something
+        // drawn for the fade to reach; each of those wakes it.
+        wakeOnChanges();
+        sleepUpdates();
+    }
+}
+
+bool Animator::holdsEndPose() const {
+    if (state_ < 0 || paramsChanged_ || !transitionsChecked_) return false;
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    return s.duration > 0 && !s.loop && clock_ >= s.duration;
+}
+
+// Whether this is the only animator whose fade reaches the parts it fades: one above or below
+// it writes the same opacities, and which one wins depends on both running every frame.
+bool Animator::fadesAlone() const {
+    for (const GameObject* g = gameObject().parent(); g; g = g->parent())
+        if (g->get<Animator>()) return false;
+    std::vector<const GameObject*>& stack = fadeWalk_;
+    stack.assign(gameObject().children().begin(), gameObject().children().end());
+    while (!stack.empty()) {
+        const GameObject* g = stack.back();
+        stack.pop_back();
+        if (g->get<Animator>()) return false;
+        stack.insert(stack.end(), g->children().begin(), g->children().end());
+    }
+    return true;
 }
 
 void Animator::enter(int state) {

@@ -79,6 +79,8 @@ class Animator : public Behaviour {
     void applyPose();
     void collectFadeSlots(GameObject& g);
     bool isResting() const;
+    bool holdsEndPose() const;
+    bool fadesAlone() const;
     bool subtreeHasAreas() const;
 
     std::unordered_map<std::string, int> params_;
@@ -118,6 +120,7 @@ class Animator : public Behaviour {
     };
     FadeSlots fadeSlots_;
     std::uint64_t fadeVersion_ = 0;  // the scene structure the slots were collected from
+    mutable std::vector<const GameObject*> fadeWalk_;  // fadesAlone()'s, kept
     mutable std::uint64_t areasVersion_ = 0;
     mutable bool subtreeHasAreas_ = false;
 };

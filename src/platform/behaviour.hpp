@@ -53,8 +53,9 @@ class Behaviour : public Component {
     void sleepUpdates();
     void wakeUpdates();
     // Also woken, from now on, whenever its object moves (itself or anything above it), is
-    // retagged, or the camera's view changes size: for behaviours whose update() only works
-    // something out from those.
+    // retagged, gains a component (itself or anything beneath it), has an object moved beneath it,
+    // or the camera's view changes size: for behaviours whose update() only works something out
+    // from those.
     void wakeOnChanges();
 
   private:

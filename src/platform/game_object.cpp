@@ -194,6 +194,7 @@ void GameObject::setParent(GameObject* parent) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     scene_->structureChanged();
+    if (parent_) scene_->subtreeGrew(*parent_);
     localRot_ = parent_ ? worldRot - parent_->rotation() : worldRot;
     refreshTurn();
     localPos_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
@@ -221,6 +222,7 @@ void GameObject::attach(OwnedComponent c) {
     components_.push_back(std::move(c));
     componentList_.push_back(raw);
     scene_->structureChanged();
+    scene_->subtreeGrew(*this);
     if (auto* b = componentCast<Behaviour>(raw)) {
         b->sequence_ = static_cast<std::uint32_t>(components_.size());
         behaviours_.push_back(b);

@@ -224,6 +224,11 @@ void Scene::objectChanged(GameObject& obj) {
         if (b->wakesOnChanges_ && b->sleeping_) wakeUpdater(*b);
 }
 
+void Scene::subtreeGrew(GameObject& obj) {
+    for (GameObject* g = &obj; g; g = g->parent_)
+        if (g->wakesOnChanges_) objectChanged(*g);
+}
+
 void Scene::viewChanged() {
     for (Behaviour* b : viewWatchers_)
         if (b->sleeping_) wakeUpdater(*b);

@@ -143,6 +143,9 @@ class Scene {
     void wakeUpdater(Behaviour& b);
     void watchChanges(Behaviour& b);
     void objectChanged(GameObject& obj);
+    // obj gained a component, or an object moved beneath it: what watches obj or anything
+    // above it wakes.
+    void subtreeGrew(GameObject& obj);
     void noteUnanswered(NameId message);
     void tapSend(SentMessage::Kind kind, const GameObject& target, NameId message, const Arg& arg,
                  bool answered);
