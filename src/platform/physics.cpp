@@ -100,12 +100,19 @@ void PhysicsWorld::refreshGeometry(TriggerArea& a) {
     }
 }
 
+// The grid column or row of a coordinate: floor(v / kCell) without the library call, which
+// every moved area makes four of. Exact: halving is, and the truncation is mended below zero.
+int PhysicsWorld::cellIndex(float v) {
+    static_assert(kCell == 2.0f);
+    const float half = v * 0.5f;
+    const int i = static_cast<int>(half);
+    return i - (static_cast<float>(i) > half ? 1 : 0);
+}
+
 PhysicsWorld::Cells PhysicsWorld::cellsOf(const TriggerArea& a) {
     const float r = a.worldRadius_;
-    return {static_cast<int>(std::floor((a.center_.x - r) / kCell)),
-            static_cast<int>(std::floor((a.center_.y - r) / kCell)),
-            static_cast<int>(std::floor((a.center_.x + r) / kCell)),
-            static_cast<int>(std::floor((a.center_.y + r) / kCell))};
+    return {cellIndex(a.center_.x - r), cellIndex(a.center_.y - r), cellIndex(a.center_.x + r),
+            cellIndex(a.center_.y + r)};
 }
 
 std::vector<TriggerArea*>* PhysicsWorld::cellAt(int x, int y) {
@@ -284,8 +291,7 @@ bool PhysicsWorld::overlaps(const TriggerArea& a, const TriggerArea& b) {
 
 TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
     flush();
-    const auto* cell = cellAt(static_cast<int>(std::floor(p.x / kCell)),
-                              static_cast<int>(std::floor(p.y / kCell)));
+    const auto* cell = cellAt(cellIndex(p.x), cellIndex(p.y));
     if (!cell) return nullptr;
     for (auto* a : *cell) {  // sorted by creation
         if (!((mask >> a->gameObject().layer()) & 1u)) continue;
@@ -304,10 +310,10 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
                                     std::vector<TriggerArea*>& out) {
     flush();
     out.clear();
-    const int x0 = static_cast<int>(std::floor((c.x - r) / kCell));
-    const int x1 = static_cast<int>(std::floor((c.x + r) / kCell));
-    const int y0 = static_cast<int>(std::floor((c.y - r) / kCell));
-    const int y1 = static_cast<int>(std::floor((c.y + r) / kCell));
+    const int x0 = cellIndex(c.x - r);
+    const int x1 = cellIndex(c.x + r);
+    const int y0 = cellIndex(c.y - r);
+    const int y1 = cellIndex(c.y + r);
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y) {
             const auto* cell = cellAt(x, y);

@@ -103,6 +103,7 @@ class PhysicsWorld {
     void growDense(int minX, int minY, int maxX, int maxY);
 
     static constexpr float kCell = 2.0f;
+    static int cellIndex(float v);
     // The grid: a dense box of cells over where the areas are (the board and the screens' bands
     // around it), so a lookup is an index; anything far outside it, where the box would grow too
     // large, is filed by hash instead.

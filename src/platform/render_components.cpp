@@ -1,5 +1,7 @@
 #include "platform/render_components.hpp"
 
+#include <string_view>
+
 namespace hm {
 
 namespace {
@@ -18,8 +20,15 @@ constexpr int defaultLayerIndex() {
 }  // namespace
 
 int drawLayerIndex(const std::string& name) {
-    for (std::size_t i = 0; i < kDrawLayers.size(); ++i)
-        if (name == kDrawLayers[i]) return static_cast<int>(i);
+    // Every drawn piece made names its layer: compared as views, the lengths sort out most.
+    static constexpr auto kNames = [] {
+        std::array<std::string_view, kDrawLayers.size()> names{};
+        for (std::size_t i = 0; i < kDrawLayers.size(); ++i) names[i] = kDrawLayers[i];
+        return names;
+    }();
+    const std::string_view n = name;
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        if (n == kNames[i]) return static_cast<int>(i);
     return defaultLayerIndex();
 }
 
