@@ -7,16 +7,19 @@
 namespace hm {
 
 void BorderCreator::start() {
-    auto cellAt = [&](ObjectRef marker) {
-        GameObject* m = scene().get(marker);
-        if (!m) return false;
-        return cellUnder(world(), m->position().xy(), grid, &col) != nullptr;
+    const GameObject& self = gameObject();
+    auto cellAt = [&](Vec2 probe) {
+        return cellUnder(world(), self.transformPoint(toVec3(probe)).xy(), grid, &col) != nullptr;
     };
-    if (cellAt(marker1)) return;
-    if (!cellAt(marker2))
-        setShown(world(), border1, true);
-    else
-        setShown(world(), border2, true);
+    for (const Side& s : sides) {
+        // A cell beyond the side: no edge. Otherwise border1 where the board also ends beyond
+        // the next side clockwise, border2 where the outline turns round that neighbour.
+        if (cellAt(s.ahead)) continue;
+        if (!cellAt(s.clockwise))
+            setShown(world(), s.border1, true);
+        else
+            setShown(world(), s.border2, true);
+    }
 }
 
 }  // namespace hm
