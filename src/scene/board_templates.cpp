@@ -1,6 +1,5 @@
 #include "scene/board_templates.hpp"
 
-#include <array>
 #include <cmath>
 
 #include "board/blocked_cell.hpp"
@@ -55,33 +54,26 @@ TemplateRef makeBlockedCell() {
 
 namespace {
 
-// One side of the outline piece, in the piece's own frame: where the two probes look and where
-// the two ways of drawing its edge run.
-struct BorderSideShape {
-    Vec2 ahead, clockwise;
-    Vec2 from, to1, to2;
-};
-
-constexpr float kBorderWidth = 0.09f;
-
-// The same for every piece, so worked out once.
-const std::array<BorderSideShape, 6>& borderShape() {
-    static const std::array<BorderSideShape, 6> shape = [] {
-        std::array<BorderSideShape, 6> out{};
+// The same for every outline piece, so worked out once.
+const BorderShape& borderShape() {
+    static const BorderShape shape = [] {
+        BorderShape out;
+        out.width = 0.09f;
+        out.color = palette::kEdge;
+        out.layer = "Board";
+        out.order = 3;
         const float r = board::kCircumradius * 0.985f;
         for (int k = 1; k <= 6; ++k) {
             const float a = sideAngle(k);
-            BorderSideShape& s = out[static_cast<std::size_t>(k - 1)];
+            BorderShape::Side& s = out.sides[static_cast<std::size_t>(k - 1)];
             s.ahead = Vec2{std::cos(radians(a)), std::sin(radians(a))} * board::kCellStep;
             s.clockwise =
                 Vec2{std::cos(radians(a - 60)), std::sin(radians(a - 60))} * board::kCellStep;
             const Vec2 ccwCorner{r * std::cos(radians(a + 30)), r * std::sin(radians(a + 30))};
             const Vec2 cwCorner{r * std::cos(radians(a - 30)), r * std::sin(radians(a - 30))};
             const Vec2 along = (cwCorner - ccwCorner) * (1.0f / length(cwCorner - ccwCorner));
-            // Where the outline turns outwards the edge runs on to close the corner; where a
-            // neighbour continues the outline it stops at the shared corner.
             s.from = ccwCorner;
-            s.to1 = cwCorner + along * (kBorderWidth * 0.5f);
+            s.to1 = cwCorner + along * (out.width * 0.5f);
             s.to2 = cwCorner;
         }
         return out;
@@ -92,31 +84,9 @@ const std::array<BorderSideShape, 6>& borderShape() {
 }  // namespace
 
 TemplateRef makeBorder() {
-    return std::make_shared<Template>(
-        Template{"Border", [](GameObject& o) {
-                     static const char* const kEdgeNames[6] = {"edge1", "edge2", "edge3",
-                                                               "edge4", "edge5", "edge6"};
-                     const auto& shape = borderShape();
-                     // One builder decides all six edges; the probes are points, not objects.
-                     auto& bc = o.add<BorderCreator>();
-                     for (std::size_t k = 0; k < 6; ++k) {
-                         const BorderSideShape& s = shape[k];
-                         GameObject& part = child(o, kEdgeNames[k]);
-                         auto edge = [&](const char* name, Vec2 to) {
-                             GameObject& e = child(part, name);
-                             auto& line = e.add<LineRenderer>();
-                             line.points = {toVec3(s.from), toVec3(to)};
-                             line.width = kBorderWidth;
-                             line.color = palette::kEdge;
-                             line.layer = "Board";
-                             line.order = 3;
-                             e.setActive(false);
-                             return e.ref();
-                         };
-                         bc.sides[k] = {s.ahead, s.clockwise, edge("border1", s.to1),
-                                        edge("border2", s.to2)};
-                     }
-                 }});
+    // The edges are made when the piece starts and can see its neighbours.
+    auto build = [](GameObject& o) { o.add<BorderCreator>().shape = &borderShape(); };
+    return std::make_shared<Template>(Template{"Border", build});
 }
 
 }  // namespace hm
