@@ -21,7 +21,8 @@ TemplateRef makeGridCell() {
         "GridCell", [](GameObject& o) {
             o.setTag(board::kTagGridCell);
             o.setLayer(board::kGridCellLayer);
-            o.add<TriggerArea>().setPolygon(hexagon(board::kCircumradius));
+            static const std::vector<Vec2> outline = hexagon(board::kCircumradius);
+            o.add<TriggerArea>().setPolygon(outline);
             sprite(o, "hexagon", palette::kCell, {kCellDrawSize, kCellDrawSize}, "Board", 0);
             GameObject& digits = child(o, "orderDigit", {0, -0.5f});
             auto& label = digits.add<TextLabel>();
