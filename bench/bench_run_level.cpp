@@ -2,6 +2,7 @@
 // time one core manages.
 #include <benchmark/benchmark.h>
 
+#include "board/run_state.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 #include "scene/level_run.hpp"
@@ -48,6 +49,21 @@ void BM_RunLevel(benchmark::State& state) {
     state.SetLabel("level " + std::to_string(c.level) + (state.range(1) ? ", fast-forward" : ""));
 }
 
+// Opening a level on its own: what runLevel does before the first Play, the old board going
+// first, then the builder's second pass. Level 47 with its shipped arrangement.
+void BM_OpenLevel(benchmark::State& state) {
+    const Case& c = kCases[2];
+    GameSession session;
+    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), c.level)).value();
+    for (auto _ : state) {
+        runState(session.world()) = RunState{};
+        session.openLevel(level, c.solution);
+        session.step();
+    }
+    state.SetLabel("level " + std::to_string(c.level));
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenLevel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunLevel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -50,11 +50,13 @@ TEST_P(EdgeOutline, ShowsTheEdgeThatTheNeighboursCall) {
     ASSERT_NE(border, nullptr);
     std::string edges;
     for (int k = 1; k <= 6; ++k) {
+        // Only the edges drawn are made.
         GameObject* part = border->child("edge" + std::to_string(k));
-        ASSERT_NE(part, nullptr);
-        const bool b1 = part->child("border1")->activeSelf();
-        const bool b2 = part->child("border2")->activeSelf();
-        edges += b1 && b2 ? '!' : b1 ? '1' : b2 ? '2' : '-';
+        GameObject* e1 = part ? part->child("border1") : nullptr;
+        GameObject* e2 = part ? part->child("border2") : nullptr;
+        const bool b1 = e1 && e1->activeInHierarchy();
+        const bool b2 = e2 && e2->activeInHierarchy();
+        edges += b1 && b2 ? '!' : b1 ? '1' : b2 ? '2' : part ? '?' : '-';
     }
     EXPECT_EQ(edges, c.edges);
 }

@@ -67,8 +67,30 @@ TEST(Board, EdgeOutlineFollowsTheBoardsBoundaryOnly) {
     for (auto* part : border->children()) {
         GameObject* b1 = part->child("border1");
         GameObject* b2 = part->child("border2");
-        EXPECT_FALSE(b1->activeSelf() && b2->activeSelf());
+        EXPECT_FALSE(b1 && b2 && b1->activeSelf() && b2->activeSelf());
     }
+}
+
+TEST(Board, OutlinesAreDrawnOnTheSecondFrameAndABoardLeftSoonerLeavesNothing) {
+    auto edgesShown = [](GameSession& s) {
+        int n = 0;
+        for (auto* o : s.levelRoot()->children())
+            if (o->name() == "Border") n += shownEdges(*o);
+        return n;
+    };
+    GameSession s;
+    s.openLevel(threeCells(), "");
+    s.step();  // the builder's second pass makes the outline pieces
+    EXPECT_EQ(edgesShown(s), 0) << "an outline piece decides in its own first frame";
+    const std::size_t built = s.scene().objectCount();
+    // Opened again before the outlines had their first frame: the old board goes whole.
+    s.openLevel(threeCells(), "");
+    s.step();
+    EXPECT_EQ(s.scene().objectCount(), built);
+    s.step();
+    // 4 + 3 + 4 round the three cells; the generator's and collector's cells are outlined twice
+    // (as cells and as pieces), 4 and 5 edges each.
+    EXPECT_EQ(edgesShown(s), 29);
 }
 
 TEST(Board, CollectorsAreNumberedInOrderAndPaletteAndBudgetAreSet) {

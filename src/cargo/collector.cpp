@@ -56,8 +56,7 @@ void Collector::Collect() {
     if (!objectAt(world(), centre, unitLayer, &markerPoint)) return;
     const SidePattern expected = pattern();
     for (std::size_t k = 0; k < 6; ++k) {
-        GameObject* m = scene().get(marker[k]);
-        const Vec2 at = m ? m->position().xy() : centre;
+        const Vec2 at = gameObject().transformPoint(toVec3(marker[k])).xy();
         GameObject* piece = objectAt(world(), at, unitBlayer, &markerPoint);
         if (static_cast<bool>(piece) != expected[k]) {
             runState(world()).error = true;

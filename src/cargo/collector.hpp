@@ -27,7 +27,9 @@ class Collector : public Behaviour {
     ObjectRef counterDigits;
     int CollectorCounter = 0;
     std::array<ObjectRef, 6> indicator{};
-    std::array<ObjectRef, 6> marker{};
+    // Where each side's piece must lie, in the collector's own frame: the probe of side k.
+    // Unset probes look at the centre.
+    std::array<Vec2, 6> marker{};
     TemplateRef CollectAnim;
     bool m1 = false, m2 = false, m3 = false, m4 = false, m5 = false, m6 = false;
     bool error = false;

@@ -6,7 +6,9 @@
 #include "board/looks.hpp"
 #include "board/run_state.hpp"
 #include "persistence/data_manager.hpp"
+#include "platform/intern.hpp"
 #include "platform/log.hpp"
+#include "platform/scene.hpp"
 #include "platform/world.hpp"
 
 namespace hm {
@@ -50,9 +52,20 @@ void EditHistory::record(Track& t, const std::string& state) {
     t.at = t.states.size() - 1;
 }
 
+GameObject* EditHistory::levelOnBoard() const {
+    // Asked every frame, a run's too: the tag is interned once, and the first active object
+    // carrying it is the one findWithTag would give.
+    static const NameId levelTag = internName(board::kTagLevel);
+    GameObject* level = nullptr;
+    scene().forEachWithTag(levelTag, [&level](GameObject& o) {
+        if (!level) level = &o;
+    });
+    return level;
+}
+
 bool EditHistory::observe() {
     DataManager* dm = data();
-    GameObject* level = scene().findWithTag(board::kTagLevel);
+    GameObject* level = levelOnBoard();
     if (!dm || !level) {
         level_ = {};
         return false;

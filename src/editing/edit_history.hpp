@@ -57,6 +57,7 @@ class EditHistory : public Behaviour {
     };
 
     DataManager* data();
+    GameObject* levelOnBoard() const;
     // Brings the history up to the board: a new level visit, a change of version, an edit.
     // False when there is nothing to keep a history of (no level, or a run under way).
     bool observe();

@@ -1,5 +1,7 @@
 #include "scene/board_templates.hpp"
 
+#include <cmath>
+
 #include "board/blocked_cell.hpp"
 #include "board/board_names.hpp"
 #include "board/border_creator.hpp"
@@ -19,7 +21,8 @@ TemplateRef makeGridCell() {
         "GridCell", [](GameObject& o) {
             o.setTag(board::kTagGridCell);
             o.setLayer(board::kGridCellLayer);
-            o.add<TriggerArea>().setPolygon(hexagon(board::kCircumradius));
+            static const std::vector<Vec2> outline = hexagon(board::kCircumradius);
+            o.add<TriggerArea>().setPolygon(outline);
             sprite(o, "hexagon", palette::kCell, {kCellDrawSize, kCellDrawSize}, "Board", 0);
             GameObject& digits = child(o, "orderDigit", {0, -0.5f});
             auto& label = digits.add<TextLabel>();
@@ -50,39 +53,41 @@ TemplateRef makeBlockedCell() {
         }});
 }
 
+namespace {
+
+// The same for every outline piece, so worked out once.
+const BorderShape& borderShape() {
+    static const BorderShape shape = [] {
+        BorderShape out;
+        out.width = 0.09f;
+        out.color = palette::kEdge;
+        out.layer = "Board";
+        out.order = 3;
+        const float r = board::kCircumradius * 0.985f;
+        for (int k = 1; k <= 6; ++k) {
+            const float a = sideAngle(k);
+            BorderShape::Side& s = out.sides[static_cast<std::size_t>(k - 1)];
+            s.ahead = Vec2{std::cos(radians(a)), std::sin(radians(a))} * board::kCellStep;
+            s.clockwise =
+                Vec2{std::cos(radians(a - 60)), std::sin(radians(a - 60))} * board::kCellStep;
+            const Vec2 ccwCorner{r * std::cos(radians(a + 30)), r * std::sin(radians(a + 30))};
+            const Vec2 cwCorner{r * std::cos(radians(a - 30)), r * std::sin(radians(a - 30))};
+            const Vec2 along = (cwCorner - ccwCorner) * (1.0f / length(cwCorner - ccwCorner));
+            s.from = ccwCorner;
+            s.to1 = cwCorner + along * (out.width * 0.5f);
+            s.to2 = cwCorner;
+        }
+        return out;
+    }();
+    return shape;
+}
+
+}  // namespace
+
 TemplateRef makeBorder() {
-    return std::make_shared<Template>(Template{
-        "Border", [](GameObject& o) {
-            const float r = board::kCircumradius * 0.985f;
-            for (int k = 1; k <= 6; ++k) {
-                const float a = sideAngle(k);
-                GameObject& part = child(o, "edge" + std::to_string(k));
-                auto& bc = part.add<BorderCreator>();
-                const Vec2 out{std::cos(radians(a)), std::sin(radians(a))};
-                const Vec2 cw{std::cos(radians(a - 60)), std::sin(radians(a - 60))};
-                bc.marker1 = child(part, "marker1", out * board::kCellStep).ref();
-                bc.marker2 = child(part, "marker2", cw * board::kCellStep).ref();
-                const Vec2 ccwCorner{r * std::cos(radians(a + 30)), r * std::sin(radians(a + 30))};
-                const Vec2 cwCorner{r * std::cos(radians(a - 30)), r * std::sin(radians(a - 30))};
-                const Vec2 along = (cwCorner - ccwCorner) * (1.0f / length(cwCorner - ccwCorner));
-                constexpr float kWidth = 0.09f;
-                auto edge = [&](const char* name, Vec2 from, Vec2 to) {
-                    GameObject& e = child(part, name);
-                    auto& line = e.add<LineRenderer>();
-                    line.points = {toVec3(from), toVec3(to)};
-                    line.width = kWidth;
-                    line.color = palette::kEdge;
-                    line.layer = "Board";
-                    line.order = 3;
-                    e.setActive(false);
-                    return e.ref();
-                };
-                // Where the outline turns outwards the edge runs on to close the corner; where a
-                // neighbour continues the outline it stops at the shared corner.
-                bc.border1 = edge("border1", ccwCorner, cwCorner + along * (kWidth * 0.5f));
-                bc.border2 = edge("border2", ccwCorner, cwCorner);
-            }
-        }});
+    // The edges are made when the piece starts and can see its neighbours.
+    auto build = [](GameObject& o) { o.add<BorderCreator>().shape = &borderShape(); };
+    return std::make_shared<Template>(Template{"Border", build});
 }
 
 }  // namespace hm

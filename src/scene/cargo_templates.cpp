@@ -92,8 +92,7 @@ TemplateRef makeCollector(TemplateRef collectAnim) {
                      sidePieces(o, c.indicator, palette::kCollectorPiece,
                                 palette::colourBlind::kCollectorPiece, kCellDrawSize, "Board", 3);
                      for (int k = 1; k <= 6; ++k)
-                         c.marker[static_cast<std::size_t>(k - 1)] =
-                             child(o, "marker" + std::to_string(k), sideProbe(k)).ref();
+                         c.marker[static_cast<std::size_t>(k - 1)] = sideProbe(k);
                      GameObject& digits = child(o, "counterDigits", {0, -0.02f});
                      auto& label = digits.add<TextLabel>();
                      label.height = 0.42f;

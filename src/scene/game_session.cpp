@@ -70,6 +70,10 @@ void GameSession::buildStandingObjects() {
     logic_ = &buildMainCamera(sc);
 }
 
+const LevelDescription* GameSession::level() const {
+    return levelOpened_ ? resources_->lastLoaded() : nullptr;
+}
+
 GameObject* GameSession::levelRoot() const {
     return world_->scene().get(levelRoot_);
 }
@@ -92,7 +96,7 @@ Expected<GameObject*> GameSession::openLevel(int level) {
     if (!data_->loadError.empty()) return Failure{data_->loadError};
     GameObject* root = scene().findWithTag(board::kTagLevel);
     levelRoot_ = root ? root->ref() : ObjectRef{};
-    level_ = resources_->lastLoaded();
+    levelOpened_ = true;
     return root;
 }
 

@@ -60,7 +60,9 @@ class GameSession {
     GameObject* levelRoot() const;
     // Puts the camera on the main menu, where the game starts (no fade at start-up).
     void showMainMenu();
-    const LevelDescription* level() const { return level_; }
+    // The description of the last level opened through the session; a level opened since in
+    // another way (a level button) is the one described.
+    const LevelDescription* level() const;
 
     // One frame through the session's host: its own headless host unless another was given.
     // False once that host has closed.
@@ -94,7 +96,7 @@ class GameSession {
     long long framesSkipped_ = 0;
     std::shared_ptr<const PieceTemplates> pieces_;
     std::unique_ptr<LevelResources> resources_;
-    const LevelDescription* level_ = nullptr;
+    bool levelOpened_ = false;
     ObjectRef levelRoot_;
     ComponentRef<Logic> logic_;
     ComponentRef<DataManager> data_;

@@ -12,9 +12,9 @@ Expected<Template> LevelResources::loadLevel(const std::string& path) {
     } else {
         Expected<LevelDescription> loaded = loadLevelFile(levelFilePath(dataDir_, *n));
         if (!loaded) return Failure{loaded.error()};
-        last_ = std::move(loaded).value();
+        last_ = std::make_shared<const LevelDescription>(std::move(loaded).value());
     }
-    return makeLevelTemplate(*last_, pieces_);
+    return makeLevelTemplate(last_, pieces_);
 }
 
 }  // namespace hm

@@ -18,15 +18,18 @@ class LevelResources : public Resources {
         : dataDir_(std::move(dataDir)), pieces_(std::move(pieces)) {}
 
     Expected<Template> loadLevel(const std::string& path) override;
-    void override(const LevelDescription& level) { overrides_[level.level] = level; }
+    void override(const LevelDescription& level) {
+        overrides_[level.level] = std::make_shared<const LevelDescription>(level);
+    }
     // The description behind the last template handed out.
-    const LevelDescription* lastLoaded() const { return last_ ? &*last_ : nullptr; }
+    const LevelDescription* lastLoaded() const { return last_.get(); }
 
   private:
     std::filesystem::path dataDir_;
     std::shared_ptr<const PieceTemplates> pieces_;
-    std::map<int, LevelDescription> overrides_;
-    std::optional<LevelDescription> last_;
+    // Shared with the templates handed out, so that opening a level copies no description.
+    std::map<int, std::shared_ptr<const LevelDescription>> overrides_;
+    std::shared_ptr<const LevelDescription> last_;
 };
 
 }  // namespace hm

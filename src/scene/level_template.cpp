@@ -42,9 +42,11 @@ void addTutorialObject(GameObject& root, const LevelDescription& level) {
     }
 }
 
-Template makeLevelTemplate(const LevelDescription& level,
+Template makeLevelTemplate(std::shared_ptr<const LevelDescription> shared,
                            std::shared_ptr<const PieceTemplates> pieces) {
-    return Template{"Level-" + std::to_string(level.level), [level, pieces](GameObject& root) {
+    const int number = shared->level;
+    return Template{"Level-" + std::to_string(number), [shared, pieces](GameObject& root) {
+                        const LevelDescription& level = *shared;
                         root.setTag(board::kTagLevel);
                         auto& filler = root.add<BlockFiller>();
                         filler.Block = pieces->blockedCell;

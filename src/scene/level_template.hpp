@@ -11,7 +11,7 @@ namespace hm {
 // The level's template: a root tagged "Level" carrying the board builder, with one design
 // marker per position. Generators and collectors stand on cells of their own, so blocks snap
 // onto them and arms reach them like any other cell.
-Template makeLevelTemplate(const LevelDescription& level,
+Template makeLevelTemplate(std::shared_ptr<const LevelDescription> level,
                            std::shared_ptr<const PieceTemplates> pieces);
 
 // The object tagged "Tutorial" under the level's root, when the level names a script that is
