@@ -428,6 +428,42 @@ TEST(Animator, AStatePlayedToItsEndKeepsHoldingItsPose) {
     EXPECT_NEAR(sprite.opacity, 1.0f, 1e-5f);
 }
 
+// What a piece does as it goes may put something under it (a last flash, a leftover): that
+// goes with it, in the same removal, and nothing is left holding the freed piece.
+TEST(Scene, AChildMadeWhileItsParentIsBeingRemovedGoesWithIt) {
+    struct Leaver : Behaviour {
+        bool inDestroy = false;
+        ObjectRef* made = nullptr;
+        void onDisable() override {
+            if (made && !inDestroy) *made = scene().createChild(gameObject(), "left").ref();
+        }
+        void onDestroy() override {
+            if (made && inDestroy)
+                *made = scene()
+                            .instantiate(Template{"left", [](GameObject& o) { o.add<Leaver>(); }},
+                                         {}, 0, &gameObject())
+                            .ref();
+        }
+    };
+    for (const bool inDestroy : {false, true}) {
+        World w;
+        const std::size_t before = w.scene().objectCount();
+        ObjectRef made;
+        GameObject& piece = w.scene().instantiate(Template{"piece", [&](GameObject& o) {
+                                                               auto& l = o.add<Leaver>();
+                                                               l.inDestroy = inDestroy;
+                                                               l.made = &made;
+                                                           }});
+        w.step(1.0f / 60);
+        w.scene().destroy(piece);
+        w.step(1.0f / 60);
+        EXPECT_FALSE(made.isNull()) << inDestroy;
+        EXPECT_EQ(w.scene().get(made), nullptr) << inDestroy;
+        EXPECT_EQ(w.scene().objectCount(), before) << inDestroy;
+        w.step(1.0f / 60);  // a freed object still listed would be visited here
+    }
+}
+
 TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {
     World w;
     std::vector<std::string> log;

@@ -209,6 +209,8 @@ void GameObject::setParent(GameObject* parent) {
     localPos_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
     transformChanged();
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+    // Put under an object on its way out, it goes with it (see Scene::createObject).
+    if (parent_ && parent_->destroyMark_ != 0 && destroyMark_ == 0) scene_->destroy(*this);
 }
 
 GameObject* GameObject::child(std::string_view name) const {

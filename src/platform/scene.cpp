@@ -128,6 +128,9 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     }
     pendingLive_.push_back(obj);
     ++structureVersion_;
+    // Put under an object on its way out (even by that object's own onDisable or onDestroy, in
+    // the middle of its removal): it goes with it, in the same removal.
+    if (parent && parent->destroyMark_ != 0) destroy(*obj);
     return *obj;
 }
 
