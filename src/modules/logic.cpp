@@ -109,9 +109,15 @@ void Logic::Init() {
 }
 
 void Logic::Finished() {
-    scene().sendToTag(board::kTagGenerator, "Generate");
-    scene().sendToTag(board::kTagCollector, "Collect");
-    scene().sendToTag(board::kTagCombiner, "Check");
+    // Every module's every step ends here: the names are looked up once.
+    static const NameId generators = internName(board::kTagGenerator),
+                        collectors = internName(board::kTagCollector),
+                        combiners = internName(board::kTagCombiner),
+                        generate = internName("Generate"), collect = internName("Collect"),
+                        check = internName("Check");
+    scene().sendToTag(generators, generate);
+    scene().sendToTag(collectors, collect);
+    scene().sendToTag(combiners, check);
     finish = true;
 }
 

@@ -449,11 +449,14 @@ bool Scene::isSkippable(const GameObject& obj, std::uint64_t snapshotMark) const
 }
 
 void Scene::sendToTag(std::string_view tag, std::string_view message, const Arg& arg) {
-    const NameId id = internName(message);
+    sendToTag(internName(tag), internName(message), arg);
+}
+
+void Scene::sendToTag(NameId tag, NameId id, const Arg& arg) {
     const std::uint64_t mark = destroySerial_;
     // Refs first: a handler may create or destroy tagged objects while the message goes round.
     RefBatch targets;
-    forEachWithTag(internName(tag), [&](GameObject& o) { targets.push(o.ref()); });
+    forEachWithTag(tag, [&](GameObject& o) { targets.push(o.ref()); });
     targets.forEach([&](ObjectRef r) {
         GameObject* o = get(r);
         if (o && !isSkippable(*o, mark)) send(*o, id, arg);

@@ -88,6 +88,7 @@ class Scene {
     void broadcast(GameObject& obj, std::string_view message, const Arg& arg = {});
     // Every object carrying the tag, in creation order, over a snapshot of the search.
     void sendToTag(std::string_view tag, std::string_view message, const Arg& arg = {});
+    void sendToTag(NameId tag, NameId message, const Arg& arg = {});
 
     // Whether any behaviour of the object has an operation of that name (enabled or not).
     bool answers(const GameObject& obj, NameId message) const;
