@@ -156,7 +156,9 @@ struct SdlCanvas::Impl {
     std::list<TextEntry> lru;  // most recently used first
     std::unordered_map<std::string, std::list<TextEntry>::iterator> byKey;
     std::string key;
-    std::vector<ColoredRun> runs;
+    std::vector<ColoredRun> runs;  // the first runCount are the text's being laid out
+    std::size_t runCount = 0;
+    std::vector<Color> tagStack;
 
     struct Piece {
         const TextEntry* entry;
@@ -281,10 +283,11 @@ struct SdlCanvas::Impl {
     template <class Fn>
     void forEachLine(std::string_view richText, Color base, int pixels, Fn&& fn) {
         ++textStamp;
-        runs = parseColorTags(richText, base);
+        runCount = parseColorTags(richText, base, runs, tagStack);
         line.clear();
         int lineIndex = 0;
-        for (const ColoredRun& run : runs) {
+        for (std::size_t r = 0; r < runCount; ++r) {
+            const ColoredRun& run = runs[r];
             std::string_view rest = run.text;
             while (true) {
                 const std::size_t nl = rest.find('\n');
