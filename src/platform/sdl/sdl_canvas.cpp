@@ -181,9 +181,16 @@ struct SdlCanvas::Impl {
     int base = 0;
 
     void beginShape() { base = static_cast<int>(vertices.size()); }
-    void tri(int a, int b, int c) { indices.insert(indices.end(), {base + a, base + b, base + c}); }
+    // One push_back per index: a range insert of a brace list costs a call and a copy for
+    // every triangle, and shapes make thousands of them a frame.
+    void tri(int a, int b, int c) {
+        indices.push_back(base + a);
+        indices.push_back(base + b);
+        indices.push_back(base + c);
+    }
     void quad(int a, int b, int c, int d) {
-        indices.insert(indices.end(), {base + a, base + b, base + c, base + a, base + c, base + d});
+        tri(a, b, c);
+        tri(a, c, d);
     }
     void endShape() {
         // Per-draw overhead dominates on software GL, so shapes go over in large batches.
