@@ -458,6 +458,8 @@ TEST(Cli, EveryBadValueIsRefusedWithExitTwoAndAShortReason) {
          "--size \"9000x960\": each side must be from 16 to 8192 pixels"},
         {"render 20 --out x.png --size 540by960",
          "--size must look like 540x960, not \"540by960\""},
+        {"watch 20 --size 540x9000", "--size \"540x9000\": each side must be from 16 to 8192"},
+        {"watch 20 --ui-scale 250", "--ui-scale: must be a whole number from 75 to 200"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

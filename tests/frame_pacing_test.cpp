@@ -78,11 +78,12 @@ TEST(FrameStats, PercentilesAreNearestRankOverTheFrames) {
 TEST(FrameStats, TheReportNamesEveryPartWithItsP50AndP99InMilliseconds) {
     FrameStats stats;
     // 100 frames, the last two slow in their step and as a whole: the p99 (the 99th value by
-    // nearest rank) sees them, the p50 does not.
+    // nearest rank) sees them, the p50 does not; the CPU time per frame is the sum over all.
     for (int i = 0; i < 100; ++i) {
         const bool slow = i >= 98;
         stats.add({100'000, slow ? 3'000'000 : 200'000, 400'000, 5'000'000,
-                   slow ? 30'000'000 : kPeriod, 1'000'000});
+                   slow ? 30'000'000 : kPeriod, slow ? 11'000'000 : 1'000'000,
+                   slow ? 2'800'000 : 800'000});
     }
     const std::string r = stats.report();
     EXPECT_NE(r.find("100 frames"), std::string::npos) << r;
@@ -92,7 +93,9 @@ TEST(FrameStats, TheReportNamesEveryPartWithItsP50AndP99InMilliseconds) {
     EXPECT_NE(r.find("own part    0.700    3.500"), std::string::npos) << r;
     EXPECT_NE(r.find("show        5.000    5.000"), std::string::npos) << r;
     EXPECT_NE(r.find("frame      16.667   30.000"), std::string::npos) << r;
-    EXPECT_NE(r.find("cpu         1.000    1.000"), std::string::npos) << r;
+    EXPECT_NE(r.find("cpu         1.000   11.000"), std::string::npos) << r;
+    EXPECT_NE(r.find("game cpu    0.800    2.800"), std::string::npos) << r;
+    EXPECT_NE(r.find("cpu per frame: 1.200 process, 0.840 game thread"), std::string::npos) << r;
 }
 
 }  // namespace

@@ -21,6 +21,22 @@ constexpr std::chrono::seconds kCloseWait{1};
 
 }  // namespace
 
+bool parseWindowSize(const std::string& text, int& width, int& height, std::string* error) {
+    char tail = 0;
+    int w = 0, h = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2) {
+        *error = "must look like 540x960, not " + quotedShort(text);
+        return false;
+    }
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) {
+        *error = quotedShort(text) + ": each side must be from 16 to 8192 pixels";
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     auto store = SqliteSettingsStore::openProfile(global.profileDir);
     if (!store) {
@@ -30,15 +46,8 @@ int playCommand(const PlayOptions& options, const GlobalOptions& global) {
     ViewOptions vo;
     vo.screenshot = options.screenshot;
     vo.frameStats = options.frameStats;
-    char tail = 0;
-    if (std::sscanf(options.size.c_str(), "%dx%d%c", &vo.width, &vo.height, &tail) != 2) {
-        std::cerr << "hexmachina: --size must look like 540x960, not " << quotedShort(options.size)
-                  << "\n";
-        return 2;
-    }
-    if (vo.width < 16 || vo.height < 16 || vo.width > 8192 || vo.height > 8192) {
-        std::cerr << "hexmachina: --size " << quotedShort(options.size)
-                  << ": each side must be from 16 to 8192 pixels\n";
+    if (std::string error; !parseWindowSize(options.size, vo.width, vo.height, &error)) {
+        std::cerr << "hexmachina: --size " << error << "\n";
         return 2;
     }
     SqliteSettingsStore& settings = *store->get();

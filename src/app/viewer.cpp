@@ -84,6 +84,7 @@ int watchLevel(const LevelDescription& level, const std::string& solution,
         recorder = std::make_unique<RecordingAudioDevice>(48000, speaker.get());
     GameSession session(findDataDir(dataDir), nullptr,
                         recorder ? static_cast<AudioDevice*>(recorder.get()) : speaker.get());
+    if (options.uiScale > 0) setUiScale(session.world(), options.uiScale);
     session.openLevel(level, solution);
     session.step();
     session.send("Play");

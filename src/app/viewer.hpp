@@ -24,6 +24,7 @@ struct ViewOptions {
     int screenshotFrame = 120;  // after this many frames
     std::string audioOut;       // a WAV file of what the mixer played
     bool frameStats = false;    // print p50/p99 of the frame's parts at exit
+    int uiScale = 0;            // watch: this UI scale in percent (0: the default)
 };
 
 // Shows a run of the arrangement on the level's board in the game window. Returns the exit

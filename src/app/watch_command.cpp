@@ -6,8 +6,10 @@
 
 #include "app/commands.hpp"
 #include "app/option_checks.hpp"
+#include "app/play_command.hpp"
 #include "app/viewer.hpp"
 #include "persistence/level_record.hpp"
+#include "presentation/look.hpp"
 
 namespace hm {
 
@@ -21,6 +23,11 @@ int watchCommand(const WatchOptions& options, const GlobalOptions& global) {
                    options.levelFile, global.dataDir})
             .value();
     ViewOptions vo;
+    if (std::string error; !parseWindowSize(options.size, vo.width, vo.height, &error)) {
+        std::cerr << "hexmachina watch: --size " << error << "\n";
+        return kExitBad;
+    }
+    vo.uiScale = options.uiScale;
     vo.screenshot = options.screenshot;
     vo.screenshotFrame = options.screenshotFrame;
     vo.audioOut = options.audioOut;
@@ -54,6 +61,13 @@ Subcommand addWatchCommand(CLI::App& app) {
         ->add_option("--audio-out", options->audioOut,
                      "Write what the mixer played to this WAV file")
         ->check(nonEmptyText());
+    watch->add_option("--size", options->size, "Window size as WIDTHxHEIGHT");
+    watch
+        ->add_option("--ui-scale", options->uiScale,
+                     "The UI scale in percent, " + std::to_string(kUiScaleMin) + " to " +
+                         std::to_string(kUiScaleMax) + " in steps of " +
+                         std::to_string(kUiScaleStep))
+        ->check(wholeNumberBetween(kUiScaleMin, kUiScaleMax));
     watch->add_flag("--frame-stats", options->frameStats,
                     "At exit, print p50 and p99 of each frame's events, step, paint and CPU time");
     return {watch,

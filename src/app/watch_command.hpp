@@ -17,6 +17,8 @@ struct WatchOptions {
     int screenshotFrame = 120;
     std::string audioOut;  // a WAV file of what the mixer played
     bool frameStats = false;
+    std::string size = "540x960";  // the window as WIDTHxHEIGHT
+    int uiScale = 0;               // 0: the default
 };
 
 int watchCommand(const WatchOptions& options, const GlobalOptions& global);

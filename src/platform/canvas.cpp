@@ -50,16 +50,22 @@ int circleSegments(float radiusPixels) {
     return std::clamp(n, 8, 256);
 }
 
-std::vector<ColoredRun> parseColorTags(std::string_view text, Color base) {
+std::size_t parseColorTags(std::string_view text, Color base, std::vector<ColoredRun>& runs,
+                           std::vector<Color>& stack) {
     constexpr std::string_view kClose = "</color>";
-    std::vector<ColoredRun> runs;
-    std::vector<Color> stack{base};
+    std::size_t count = 0;
+    stack.assign(1, base);
     auto emit = [&](std::string_view piece) {
         if (piece.empty()) return;
-        if (!runs.empty() && runs.back().color == stack.back())
-            runs.back().text.append(piece);
-        else
-            runs.push_back({std::string(piece), stack.back()});
+        if (count > 0 && runs[count - 1].color == stack.back()) {
+            runs[count - 1].text.append(piece);
+            return;
+        }
+        // A run kept from an earlier call keeps its string's room.
+        if (count == runs.size()) runs.emplace_back();
+        runs[count].text.assign(piece);
+        runs[count].color = stack.back();
+        ++count;
     };
     std::size_t literalStart = 0, i = 0;
     while (i < text.size()) {
@@ -85,6 +91,13 @@ std::vector<ColoredRun> parseColorTags(std::string_view text, Color base) {
         literalStart = i;
     }
     emit(text.substr(literalStart));
+    return count;
+}
+
+std::vector<ColoredRun> parseColorTags(std::string_view text, Color base) {
+    std::vector<ColoredRun> runs;
+    std::vector<Color> stack;
+    runs.resize(parseColorTags(text, base, runs, stack));
     return runs;
 }
 

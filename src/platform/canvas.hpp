@@ -21,6 +21,11 @@ struct ColoredRun {
 // the matching tag. Anything that is not a well-formed tag, including a </color> with nothing
 // open, is kept as literal text. Adjacent runs of one colour are merged; empty runs are dropped.
 std::vector<ColoredRun> parseColorTags(std::string_view text, Color base);
+// The same into storage kept from call to call, which a canvas drawing the same labels every
+// frame needs so as not to allocate: the first `count` runs (the count returned) are the text's,
+// any after them are room kept for later calls. The stack holds the open tags' colours.
+std::size_t parseColorTags(std::string_view text, Color base, std::vector<ColoredRun>& runs,
+                           std::vector<Color>& stack);
 
 // Sides of the polygon that stands for a circle of this radius in pixels: enough that the
 // polygon strays from the circle by well under a pixel, few enough for hundreds per frame.

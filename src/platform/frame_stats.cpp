@@ -28,6 +28,7 @@ std::string FrameStats::report() const {
         {"show", [](const Frame& f) { return f.show; }},
         {"frame", [](const Frame& f) { return f.whole; }},
         {"cpu", [](const Frame& f) { return f.cpu; }},
+        {"game cpu", [](const Frame& f) { return f.gameCpu; }},
     };
     std::string out = "frame stats: " + std::to_string(frames_.size()) +
                       " frames (milliseconds)\n           p50      p99\n";
@@ -38,6 +39,13 @@ std::string FrameStats::report() const {
                       static_cast<double>(percentile(99, r.measure)) / 1e6);
         out += line;
     }
+    std::int64_t cpu = 0, gameCpu = 0;
+    for (const Frame& f : frames_) cpu += f.cpu, gameCpu += f.gameCpu;
+    const double n = frames_.empty() ? 1.0 : static_cast<double>(frames_.size());
+    char line[128];
+    std::snprintf(line, sizeof line, "cpu per frame: %.3f process, %.3f game thread\n",
+                  static_cast<double>(cpu) / n / 1e6, static_cast<double>(gameCpu) / n / 1e6);
+    out += line;
     return out;
 }
 

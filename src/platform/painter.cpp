@@ -403,6 +403,7 @@ struct DrawItem {
     int order;
     std::uint64_t serial;
     std::uint32_t sequence;  // component order within the object
+    std::uint32_t frame;     // the object's pixel frame, in the frames of this paint
     const GameObject* object;
     const Component* component;
 };
@@ -440,13 +441,14 @@ bool mayShow(Vec2 centre, float radius, const Camera& camera) {
            centre.y - radius <= static_cast<float>(camera.screenHeight);
 }
 
-void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
+void drawItem(const DrawItem& item, const PixelFrame& objectFrame, const Camera& camera,
+              Canvas& canvas) {
     const GameObject& obj = *item.object;
     const bool notes = canvas.takesNotes();
     switch (item.component->drawKind()) {
         case Component::DrawKind::Sprite: {
             const auto* sprite = static_cast<const SpriteRenderer*>(item.component);
-            PixelFrame frame = pixelFrame(obj, camera);
+            PixelFrame frame = objectFrame;
             // Every sprite stays inside its size's box (a shape reaches at most its half size
             // from the centre along each axis of its frame).
             const float reach = 0.5f * (std::fabs(sprite->size.x) * length(frame.ex) +
@@ -463,7 +465,7 @@ void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
         }
         case Component::DrawKind::Line: {
             const auto* line = static_cast<const LineRenderer*>(item.component);
-            const PixelFrame frame = pixelFrame(obj, camera);
+            const PixelFrame& frame = objectFrame;
             const Vec2 a = frame.apply(line->points[0].xy()), b = frame.apply(line->points[1].xy());
             if (!mayShow((a + b) * 0.5f, 0.5f * length(b - a) + line->width * frame.scale(),
                          camera))
@@ -480,7 +482,7 @@ void drawItem(const DrawItem& item, const Camera& camera, Canvas& canvas) {
         }
         case Component::DrawKind::Text: {
             const auto* label = static_cast<const TextLabel*>(item.component);
-            const PixelFrame frame = pixelFrame(obj, camera);
+            const PixelFrame& frame = objectFrame;
             // A glyph is never wider than its line is high, and aligned text runs one way from
             // its point at most its whole width.
             const float lineHeight = label->height * length(frame.ey);
@@ -517,10 +519,14 @@ void paintSprite(Canvas& canvas, std::string_view name, Vec2 size, const PixelFr
 void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color background) {
     canvas.clear(background);
     thread_local std::vector<DrawItem> items;
+    // Each object's frame is worked out once, however many of its parts are drawn.
+    thread_local std::vector<PixelFrame> frames;
     items.clear();
+    frames.clear();
     for (const GameObject* obj : scene.objects()) {
         if (!obj->activeInHierarchy()) continue;
         std::uint32_t sequence = 0;
+        const std::size_t itemsBefore = items.size();
         for (const Component* c : obj->components()) {
             ++sequence;
             if (!c->enabled()) continue;
@@ -547,8 +553,10 @@ void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color 
                 case Component::DrawKind::None:
                     continue;
             }
-            items.push_back({layer, order, obj->creationSerial(), sequence, obj, c});
+            items.push_back({layer, order, obj->creationSerial(), sequence,
+                             static_cast<std::uint32_t>(frames.size()), obj, c});
         }
+        if (items.size() > itemsBefore) frames.push_back(pixelFrame(*obj, camera));
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -556,7 +564,7 @@ void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color 
         if (a.serial != b.serial) return a.serial < b.serial;
         return a.sequence < b.sequence;
     });
-    for (const DrawItem& item : items) drawItem(item, camera, canvas);
+    for (const DrawItem& item : items) drawItem(item, frames[item.frame], camera, canvas);
     canvas.flush();
 }
 

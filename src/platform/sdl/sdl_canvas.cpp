@@ -156,7 +156,9 @@ struct SdlCanvas::Impl {
     std::list<TextEntry> lru;  // most recently used first
     std::unordered_map<std::string, std::list<TextEntry>::iterator> byKey;
     std::string key;
-    std::vector<ColoredRun> runs;
+    std::vector<ColoredRun> runs;  // the first runCount are the text's being laid out
+    std::size_t runCount = 0;
+    std::vector<Color> tagStack;
 
     struct Piece {
         const TextEntry* entry;
@@ -179,9 +181,16 @@ struct SdlCanvas::Impl {
     int base = 0;
 
     void beginShape() { base = static_cast<int>(vertices.size()); }
-    void tri(int a, int b, int c) { indices.insert(indices.end(), {base + a, base + b, base + c}); }
+    // One push_back per index: a range insert of a brace list costs a call and a copy for
+    // every triangle, and shapes make thousands of them a frame.
+    void tri(int a, int b, int c) {
+        indices.push_back(base + a);
+        indices.push_back(base + b);
+        indices.push_back(base + c);
+    }
     void quad(int a, int b, int c, int d) {
-        indices.insert(indices.end(), {base + a, base + b, base + c, base + a, base + c, base + d});
+        tri(a, b, c);
+        tri(a, c, d);
     }
     void endShape() {
         // Per-draw overhead dominates on software GL, so shapes go over in large batches.
@@ -281,10 +290,11 @@ struct SdlCanvas::Impl {
     template <class Fn>
     void forEachLine(std::string_view richText, Color base, int pixels, Fn&& fn) {
         ++textStamp;
-        runs = parseColorTags(richText, base);
+        runCount = parseColorTags(richText, base, runs, tagStack);
         line.clear();
         int lineIndex = 0;
-        for (const ColoredRun& run : runs) {
+        for (std::size_t r = 0; r < runCount; ++r) {
+            const ColoredRun& run = runs[r];
             std::string_view rest = run.text;
             while (true) {
                 const std::size_t nl = rest.find('\n');

@@ -54,11 +54,13 @@ bool WindowHost::readInput() {
     if (stats_) {
         // The frame before ends where this one starts.
         const std::int64_t cpu = clockNs(CLOCK_PROCESS_CPUTIME_ID);
+        const std::int64_t gameCpu = clockNs(CLOCK_THREAD_CPUTIME_ID);
         if (lastStart_ >= 0)
             stats_->add({pendingEvents_, pendingStep_, pendingPaint_, pendingShow_,
-                         frameStart_ - lastStart_, cpu - lastCpu_});
+                         frameStart_ - lastStart_, cpu - lastCpu_, gameCpu - lastGameCpu_});
         lastStart_ = frameStart_;
         lastCpu_ = cpu;
+        lastGameCpu_ = gameCpu;
     }
     const bool open = window_->pumpEvents(world().input());
     eventsEnd_ = now();

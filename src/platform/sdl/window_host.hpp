@@ -44,9 +44,9 @@ class WindowHost : public Host {
     // This frame's times on the monotonic clock in nanoseconds: its start, the end of its
     // events, of its step and of its paint.
     std::int64_t frameStart_ = 0, eventsEnd_ = 0, stepEnd_ = 0, paintEnd_ = 0;
-    // The frame before, recorded once the next one starts: its start, the process's CPU time
-    // then, and how long its parts took.
-    std::int64_t lastStart_ = -1, lastCpu_ = 0;
+    // The frame before, recorded once the next one starts: its start, the process's and this
+    // thread's CPU time then, and how long its parts took.
+    std::int64_t lastStart_ = -1, lastCpu_ = 0, lastGameCpu_ = 0;
     std::int64_t pendingEvents_ = 0, pendingStep_ = 0, pendingPaint_ = 0, pendingShow_ = 0;
 };
 
