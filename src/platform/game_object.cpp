@@ -65,7 +65,7 @@ void GameObject::adoptLists(Lists&& l) {
     // Storage taken over is used for objects of every kind: a leaf's lists would be too small
     // for the next cargo root. Each list gets, once, room for what most pieces hold, so that
     // the storage going round in a run stops allocating after its first turns.
-    constexpr std::size_t kChildren = 8, kComponents = 4, kAreas = 1;
+    constexpr std::size_t kChildren = 16, kComponents = 4, kAreas = 1;
     children_.reserve(kChildren);
     components_.reserve(kComponents);
     behaviours_.reserve(kComponents);
