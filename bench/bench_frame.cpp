@@ -1,35 +1,11 @@
 // One frame of a run in its steady state, level 47: time per frame and heap allocations per
-// frame. The allocation count comes from this program's own operator new.
+// frame. The allocation count comes from this program's own operator new (heap_count.cpp).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "heap_count.hpp"
 #include "level47_run.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
-
-namespace {
-std::atomic<long long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replacement pair allocates with malloc, so free is the matching release; GCC cannot see
-// that the two replacements belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -56,9 +32,9 @@ void BM_SteadyFrame(benchmark::State& state) {
     long long allocations = 0;
     for (auto _ : state) {
         run.keepRunning(state);
-        const long long before = gAllocations.load(std::memory_order_relaxed);
+        const long long before = bench::heapAllocations();
         run.session.step();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::heapAllocations() - before;
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

@@ -50,6 +50,16 @@ Template recorderTemplate(std::vector<std::string>& log, std::string id, std::st
                     }};
 }
 
+// A recorder with a round trigger area the size of a piece.
+Template circleRecorder(std::vector<std::string>& log, std::string id) {
+    return Template{id, [&log, id](GameObject& o) {
+                        auto& r = o.add<Recorder>();
+                        r.log = &log;
+                        r.id = id;
+                        o.add<TriggerArea>().setCircle(0.55f);
+                    }};
+}
+
 }  // namespace
 
 TEST(Scene, LifecycleRunsInFrameOrderAndRemovalWaitsForFrameEnd) {
@@ -245,13 +255,7 @@ TEST(Physics, OverlapBeginsOnceForBothPartiesAndAgainAfterSeparating) {
     World w;
     std::vector<std::string> log;
     auto body = [&](std::string id, Vec3 pos) -> GameObject& {
-        Template t{id, [&log, id](GameObject& o) {
-                       auto& r = o.add<Recorder>();
-                       r.log = &log;
-                       r.id = id;
-                       o.add<TriggerArea>().setCircle(0.55f);
-                   }};
-        return w.scene().instantiate(t, pos);
+        return w.scene().instantiate(circleRecorder(log, id), pos);
     };
     GameObject& a = body("a", {0, 0, 0});
     body("b", {1.59f, 0, 0});  // neighbouring cells do not overlap
@@ -278,13 +282,7 @@ TEST(Physics, AreasFarApartAreAllFoundWhereverTheyStand) {
     World w;
     std::vector<std::string> log;
     auto body = [&](std::string id, Vec3 pos) -> GameObject& {
-        Template t{id, [&log, id](GameObject& o) {
-                       auto& r = o.add<Recorder>();
-                       r.log = &log;
-                       r.id = id;
-                       o.add<TriggerArea>().setCircle(0.55f);
-                   }};
-        return w.scene().instantiate(t, pos);
+        return w.scene().instantiate(circleRecorder(log, id), pos);
     };
     const std::vector<Vec3> places{{0, 0, 0},    {-37, 61, 0},      {250, -180, 0},
                                    {1e5f, 3, 0}, {-2e5f, -7e4f, 0}, {1.5f, -1.5f, 0}};

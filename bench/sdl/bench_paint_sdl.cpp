@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "../heap_count.hpp"
 #include "../level47_run.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "presentation/look.hpp"
@@ -21,26 +22,8 @@
 #include "scene/palette.hpp"
 
 namespace {
-std::atomic<long long> gNews{0};
 std::atomic<long long> gSdlAllocations{0};
 }  // namespace
-
-void* operator new(std::size_t n) {
-    gNews.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replacement pair allocates with malloc, so free is the matching release; GCC cannot see
-// that the two replacements belong together.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -97,14 +80,14 @@ void BM_PaintSdl(benchmark::State& state) {
         state.PauseTiming();
         session.step();
         state.ResumeTiming();
-        const long long newsBefore = gNews.load(std::memory_order_relaxed);
+        const long long newsBefore = bench::heapAllocations();
         const long long sdlBefore = gSdlAllocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
         window->paint(session.scene(), cam);
         micros.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                 .count());
-        news += gNews.load(std::memory_order_relaxed) - newsBefore;
+        news += bench::heapAllocations() - newsBefore;
         sdlAllocations += gSdlAllocations.load(std::memory_order_relaxed) - sdlBefore;
         state.PauseTiming();
         window->show();
