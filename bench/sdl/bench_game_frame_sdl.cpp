@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../level47_run.hpp"
+#include "bench_window.hpp"
 #include "platform/canvas.hpp"
 #include "platform/sdl/offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -23,15 +24,8 @@ void BM_GameFrameSdl(benchmark::State& state) {
     bench::Level47Run run;
     GameSession& session = run.session;
     run.start();
-    WindowOptions options;
-    options.vsync = false;
-    auto opened = SdlWindow::open(options);
-    if (!opened) {
-        state.SkipWithError(opened.error().c_str());
-        return;
-    }
-    auto window = std::move(opened).value();
-    window->setBackground(palette::kBackground);
+    auto window = bench::openBenchWindow(state);
+    if (!window) return;
     std::vector<double> micros;
     for (auto _ : state) {
         run.keepRunning(state);

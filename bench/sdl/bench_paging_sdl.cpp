@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_window.hpp"
 #include "persistence/page_view.hpp"
 #include "platform/camera.hpp"
 #include "platform/memory_settings_store.hpp"
@@ -65,17 +66,8 @@ void BM_LevelSelectPagingSdl(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     Pager pager(width, height);
-    WindowOptions options;
-    options.width = width;
-    options.height = height;
-    options.vsync = false;
-    auto opened = SdlWindow::open(options);
-    if (!opened) {
-        state.SkipWithError(opened.error().c_str());
-        return;
-    }
-    auto window = std::move(opened).value();
-    window->setBackground(palette::kBackground);
+    auto window = bench::openBenchWindow(state, width, height);
+    if (!window) return;
     // The whole frame, and the world's step alone, so that a slow frame says where it went.
     std::vector<double> micros, stepMicros;
     using Clock = std::chrono::steady_clock;

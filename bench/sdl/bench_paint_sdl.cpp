@@ -16,6 +16,7 @@
 
 #include "../heap_count.hpp"
 #include "../level47_run.hpp"
+#include "bench_window.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "presentation/look.hpp"
 #include "presentation/screen_fit.hpp"
@@ -54,17 +55,8 @@ void BM_PaintSdl(benchmark::State& state) {
     bench::Level47Run run;
     GameSession& session = run.session;
     setUiScale(session.world(), static_cast<int>(state.range(2)));
-    WindowOptions options;
-    options.vsync = false;
-    options.width = width;
-    options.height = height;
-    auto opened = SdlWindow::open(options);
-    if (!opened) {
-        state.SkipWithError(opened.error().c_str());
-        return;
-    }
-    auto window = std::move(opened).value();
-    window->setBackground(palette::kBackground);
+    auto window = bench::openBenchWindow(state, width, height);
+    if (!window) return;
     Camera& cam = session.world().camera();
     fitCamera(cam, width, height);
     run.start();
