@@ -460,6 +460,15 @@ TEST(Scene, AChildMadeWhileItsParentIsBeingRemovedGoesWithIt) {
         EXPECT_EQ(w.scene().objectCount(), before) << inDestroy;
         w.step(1.0f / 60);  // a freed object still listed would be visited here
     }
+    // Made outside a template, so due to begin its lifecycle with the next frame, and removed
+    // before that: nothing may still wait to begin it.
+    World w;
+    GameObject& root = w.scene().instantiate(Template{"root", {}});
+    const std::size_t before = w.scene().objectCount();
+    w.scene().destroy(w.scene().createChild(root, "short-lived"));
+    w.step(1.0f / 60);
+    w.step(1.0f / 60);
+    EXPECT_EQ(w.scene().objectCount(), before);
 }
 
 TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {

@@ -602,6 +602,8 @@ void Scene::removeDestroyed() {
         std::remove_if(from, order_.end(), [](GameObject* o) { return o->destroyMark_ != 0; }),
         order_.end());
     std::erase_if(viewWatchers_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
+    // Made outside a template and removed before its first frame began its lifecycle.
+    std::erase_if(pendingLive_, [](GameObject* o) { return o->destroyMark_ != 0; });
     for (auto* o : doomed) {
         // The components go now, in this order, as they would with the object.
         Slot& s = slots_[o->ref_.index];
