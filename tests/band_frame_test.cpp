@@ -24,42 +24,20 @@ namespace {
 using test::at;
 using test::bandBoard;
 using test::BandGame;
+using test::collectPlates;
+using test::overlaps;
+using test::Plate;
 
 using test::Screen;
 using test::where;
 
-struct Rect {
-    std::string name;
-    Vec2 lo, hi;
-};
-
-bool meets(const Rect& a, const Rect& b) {
-    constexpr float kTouch = 1e-3f;
-    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
-           b.lo.y < a.hi.y - kTouch;
-}
-
-bool inside(const Rect& a, const Rect& box) {
+bool inside(const Plate& a, const Plate& box) {
     constexpr float kSlack = 1e-3f;
     return a.lo.x >= box.lo.x - kSlack && a.hi.x <= box.hi.x + kSlack &&
            a.lo.y >= box.lo.y - kSlack && a.hi.y <= box.hi.y + kSlack;
 }
 
-Rect spriteRect(const GameObject& o, const SpriteRenderer& sr) {
-    const Vec2 s = o.lossyScale();
-    const Vec2 half{std::fabs(sr.size.x * s.x) * 0.5f, std::fabs(sr.size.y * s.y) * 0.5f};
-    return {o.name(), o.position().xy() - half, o.position().xy() + half};
-}
-
-// Every drawn plate below o, where it is now.
-void plates(const GameObject& o, std::vector<Rect>& out) {
-    if (!o.activeInHierarchy()) return;
-    if (const auto* sr = o.get<SpriteRenderer>(); sr && sr->enabled())
-        out.push_back(spriteRect(o, *sr));
-    for (const GameObject* c : o.children()) plates(*c, out);
-}
-
-Rect viewOf(const Camera& cam) {
+Plate viewOf(const Camera& cam) {
     const float halfW =
         cam.halfHeight * static_cast<float>(cam.screenWidth) / static_cast<float>(cam.screenHeight);
     return {"view",
@@ -67,9 +45,9 @@ Rect viewOf(const Camera& cam) {
             {cam.position.x + halfW, cam.position.y + cam.halfHeight}};
 }
 
-std::vector<Rect> bars(const Scene& scene) {
-    std::vector<Rect> out;
-    plates(*scene.find(kBandFrameName), out);
+std::vector<Plate> bars(const Scene& scene) {
+    std::vector<Plate> out;
+    collectPlates(*scene.find(kBandFrameName), out);
     return out;
 }
 
@@ -81,15 +59,15 @@ struct Band : BandGame {
     }
     const Camera& cam() const { return s->world().camera(); }
     // What of the band's plates the view shows that no bar covers.
-    std::vector<Rect> uncovered(const GameObject& root) const {
-        std::vector<Rect> all, out;
-        plates(root, all);
-        const Rect view = viewOf(cam());
-        const std::vector<Rect> frame = bars(scene());
-        for (const Rect& r : all) {
-            if (!meets(r, view)) continue;
+    std::vector<Plate> uncovered(const GameObject& root) const {
+        std::vector<Plate> all, out;
+        collectPlates(root, all);
+        const Plate view = viewOf(cam());
+        const std::vector<Plate> frame = bars(scene());
+        for (const Plate& r : all) {
+            if (!overlaps(r, view)) continue;
             bool hidden = false;
-            for (const Rect& bar : frame) hidden = hidden || inside(r, bar);
+            for (const Plate& bar : frame) hidden = hidden || inside(r, bar);
             if (!hidden) out.push_back(r);
         }
         return out;
@@ -132,31 +110,31 @@ TEST(BandFrame, NoNeighbouringBandShows) {
         Band g(screen, 100);
         GameObject& menu = *g.scene().find("MainMenu");
         GameObject& playMenu = *g.scene().findWithTag(board::kTagPlayMenu);
-        ASSERT_TRUE(meets(viewOf(g.cam()), Rect{"", {0, kWindowsY - 30}, {12, kWindowsY}}))
+        ASSERT_TRUE(overlaps(viewOf(g.cam()), Plate{"", {0, kWindowsY - 30}, {12, kWindowsY}}))
             << "the fitted view reaches the game band from the windows band";
         g.press("Options");
         ASSERT_EQ(g.cam().position.y, kWindowsY);
-        for (const Rect& r : g.uncovered(playMenu)) ADD_FAILURE() << "shows " << r.name;
+        for (const Plate& r : g.uncovered(playMenu)) ADD_FAILURE() << "shows " << r.name;
         g.press("CloseOptions");
         g.scene().send(*g.scene().findWithTag(board::kTagMainCamera), "MoveToPos",
                        std::string("LevelSelect"));
         g.settle(150);
         ASSERT_EQ(g.cam().position.y, kLevelSelectY);
-        for (const Rect& r : g.uncovered(menu)) ADD_FAILURE() << "shows " << r.name;
+        for (const Plate& r : g.uncovered(menu)) ADD_FAILURE() << "shows " << r.name;
     }
     for (Screen screen : {Screen{540, 960}, Screen{1920, 1080}, Screen{1080, 1080}})
         for (int scale : {100, 200}) {
             SCOPED_TRACE(where(screen, scale));
             Band g(screen, scale);
-            for (const Rect& bar : bars(g.scene()))
-                EXPECT_FALSE(meets(bar, viewOf(g.cam()))) << bar.name;
+            for (const Plate& bar : bars(g.scene()))
+                EXPECT_FALSE(overlaps(bar, viewOf(g.cam()))) << bar.name;
         }
     Band g(kTall, 200);
-    std::vector<Rect> own;
+    std::vector<Plate> own;
     for (const char* tag : {board::kTagPlayMenu, board::kTagLevelIcons, board::kTagLevelUnits})
-        plates(*g.scene().findWithTag(tag), own);
-    for (const Rect& r : own)
-        for (const Rect& bar : bars(g.scene())) EXPECT_FALSE(meets(r, bar)) << r.name;
+        collectPlates(*g.scene().findWithTag(tag), own);
+    for (const Plate& r : own)
+        for (const Plate& bar : bars(g.scene())) EXPECT_FALSE(overlaps(r, bar)) << r.name;
 }
 
 // The hint shown now, if any.
@@ -206,23 +184,24 @@ TEST(TutorialCaptions, CoverNoControlAndStayInTheView) {
                 ASSERT_TRUE(hint);
                 ASSERT_EQ(hint->name(), c.hint);
                 GameObject* plateObj = hint->findDescendant("caption")->child("plate");
-                const Rect plate = spriteRect(*plateObj, *plateObj->get<SpriteRenderer>());
+                const Plate plate = test::plateOf(*plateObj, *plateObj->get<SpriteRenderer>());
                 EXPECT_TRUE(inside(plate, viewOf(s.world().camera())));
-                std::vector<Rect> ring;
-                plates(*hint->findDescendant("ring"), ring);
+                std::vector<Plate> ring;
+                collectPlates(*hint->findDescendant("ring"), ring);
                 ASSERT_FALSE(ring.empty());
-                EXPECT_FALSE(meets(plate, ring.front())) << "covers its own ring";
+                EXPECT_FALSE(overlaps(plate, ring.front())) << "covers its own ring";
                 // The band's plates, drawn or touchable alike.
-                std::vector<Rect> controls;
+                std::vector<Plate> controls;
                 for (const char* tag :
                      {board::kTagUnitMenu, board::kTagPlayMenu, board::kTagLevelIcons})
-                    plates(*s.scene().findWithTag(tag), controls);
+                    collectPlates(*s.scene().findWithTag(tag), controls);
                 for (const char* name : {"BestScore", "MenuButton"})
-                    plates(*s.scene().find(name), controls);
-                for (const Rect& r : controls) EXPECT_FALSE(meets(plate, r)) << "covers " << r.name;
+                    collectPlates(*s.scene().find(name), controls);
+                for (const Plate& r : controls)
+                    EXPECT_FALSE(overlaps(plate, r)) << "covers " << r.name;
                 // The best score is text: its figure's middle stays clear.
                 const Vec2 best = s.scene().find("LevelMaxScoreText")->position().xy();
-                EXPECT_FALSE(meets(plate, Rect{"best", best, best + Vec2{0.3f, 0.01f}}));
+                EXPECT_FALSE(overlaps(plate, Plate{"best", best, best + Vec2{0.3f, 0.01f}}));
                 constexpr float kStep = 0.2f;
                 for (float x = plate.lo.x; x <= plate.hi.x; x += kStep)
                     for (float y = plate.lo.y; y <= plate.hi.y; y += kStep)

@@ -24,26 +24,13 @@ namespace {
 using test::at;
 using test::bandBoard;
 using test::BandGame;
+using test::collectPlates;
+using test::overlaps;
+using test::Plate;
 
 using test::Screen;
 using test::where;
 const Screen kPortrait{540, 960}, kLandscape{1920, 1080};
-
-struct Box {
-    std::string name;
-    Vec2 lo, hi;
-};
-
-// Every drawn plate of the band's controls and meters below o, where it is now.
-void collect(const GameObject& o, std::vector<Box>& out) {
-    if (!o.activeInHierarchy()) return;
-    if (const auto* sr = o.get<SpriteRenderer>(); sr && sr->enabled()) {
-        const Vec2 s = o.lossyScale();
-        const Vec2 half{std::fabs(sr->size.x * s.x) * 0.5f, std::fabs(sr->size.y * s.y) * 0.5f};
-        out.push_back({o.name(), o.position().xy() - half, o.position().xy() + half});
-    }
-    for (const GameObject* c : o.children()) collect(*c, out);
-}
 
 // o and every object below it, in order.
 void walk(const GameObject& o, std::vector<const GameObject*>& out) {
@@ -53,14 +40,14 @@ void walk(const GameObject& o, std::vector<const GameObject*>& out) {
 
 // The plates of the play panel or, while a module is edited, of the module panel, with the
 // palette, the budget, the bars, the best score and the run labels.
-std::vector<Box> bandPlates(const Scene& scene, bool editing) {
-    std::vector<Box> out;
+std::vector<Plate> bandPlates(const Scene& scene, bool editing) {
+    std::vector<Plate> out;
     // While a module is edited the play panel has given way to the module panel.
     for (const char* tag : {editing ? board::kTagUnitMenu : board::kTagPlayMenu,
                             board::kTagLevelIcons, board::kTagLevelUnits})
-        if (GameObject* o = scene.findWithTag(tag)) collect(*o, out);
+        if (GameObject* o = scene.findWithTag(tag)) collectPlates(*o, out);
     for (const char* name : {"Bars", "BestScore", "RunHud"})
-        if (GameObject* o = scene.find(name)) collect(*o, out);
+        if (GameObject* o = scene.find(name)) collectPlates(*o, out);
     return out;
 }
 
@@ -70,18 +57,12 @@ struct Band : BandGame {
         setUiScale(s->world(), scale);
         settle(40);
     }
-    std::vector<Box> plates(bool editing) const { return bandPlates(scene(), editing); }
+    std::vector<Plate> plates(bool editing) const { return bandPlates(scene(), editing); }
     float scaleOf(const std::string& name) const {
         GameObject* o = scene().find(name);
         return o ? o->lossyScale().x : 0.0f;
     }
 };
-
-bool overlap(const Box& a, const Box& b) {
-    constexpr float kTouch = 1e-3f;
-    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
-           b.lo.y < a.hi.y - kTouch;
-}
 
 // The highest a board may reach under a plate from x lo to hi: under the MENU button and the
 // budget the columns end lower.
@@ -116,14 +97,14 @@ TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
                 // The panel that gave way has slid wholly out of view, however far it grew.
                 if (editing)
                     for (const char* name : {"RunControls", "VersionControls"}) {
-                        std::vector<Box> away;
-                        collect(*g.scene().find(name), away);
-                        for (const Box& b : away)
+                        std::vector<Plate> away;
+                        collectPlates(*g.scene().find(name), away);
+                        for (const Plate& b : away)
                             EXPECT_LE(b.hi.y, cam.position.y - halfH) << name << " " << b.name;
                     }
-                const std::vector<Box> plates = g.plates(editing);
+                const std::vector<Plate> plates = g.plates(editing);
                 ASSERT_GT(plates.size(), 20u) << "the band's plates were found";
-                for (const Box& b : plates) {
+                for (const Plate& b : plates) {
                     SCOPED_TRACE(b.name);
                     // The panel that gave way is wholly below the view.
                     if (b.hi.y <= c.y - halfH) continue;
@@ -235,16 +216,16 @@ TEST(BandScale, AScaleStoredAtStartLaysTheBandOutAsALiveChange) {
                         EXPECT_NEAR(a[i]->lossyScale().x, b[i]->lossyScale().x, 1e-4f);
                     }
                 }
-                std::vector<Box> got = bandPlates(s.scene(), false);
-                std::vector<Box> expected = live.plates(false);
-                collect(*s.scene().find("MenuButton"), got);
-                collect(*live.scene().find("MenuButton"), expected);
+                std::vector<Plate> got = bandPlates(s.scene(), false);
+                std::vector<Plate> expected = live.plates(false);
+                collectPlates(*s.scene().find("MenuButton"), got);
+                collectPlates(*live.scene().find("MenuButton"), expected);
                 ASSERT_EQ(got.size(), expected.size());
                 ASSERT_GT(got.size(), 20u);
                 const float halfW =
                     cam.halfHeight * static_cast<float>(screen.w) / static_cast<float>(screen.h);
                 for (std::size_t i = 0; i < got.size(); ++i) {
-                    const Box& b = got[i];
+                    const Plate& b = got[i];
                     SCOPED_TRACE(b.name);
                     EXPECT_NEAR(b.lo.x, expected[i].lo.x, 1e-3f);
                     EXPECT_NEAR(b.lo.y, expected[i].lo.y, 1e-3f);
@@ -375,22 +356,22 @@ TEST(BandScale, TheResultsPanelAndMenuStayInTheMovedView) {
             g.settle(5);
             GameObject* results = g.scene().find("LevelUnitsAnim");
             ASSERT_TRUE(results && results->activeInHierarchy());
-            std::vector<Box> plates;
-            collect(*results, plates);
+            std::vector<Plate> plates;
+            collectPlates(*results, plates);
             ASSERT_FALSE(plates.empty());
             const Camera& cam = g.s->world().camera();
             const float halfW =
                 cam.halfHeight * static_cast<float>(screen.w) / static_cast<float>(screen.h);
-            std::vector<Box> menu;
-            collect(*g.scene().find("MenuButton"), menu);
+            std::vector<Plate> menu;
+            collectPlates(*g.scene().find("MenuButton"), menu);
             ASSERT_FALSE(menu.empty());
-            for (const Box& b : plates) {
+            for (const Plate& b : plates) {
                 SCOPED_TRACE(b.name);
                 EXPECT_GE(b.lo.x, cam.position.x - halfW - 1e-3f);
                 EXPECT_LE(b.hi.x, cam.position.x + halfW + 1e-3f);
                 EXPECT_GE(b.lo.y, cam.position.y - cam.halfHeight - 1e-3f);
                 EXPECT_LE(b.hi.y, cam.position.y + cam.halfHeight + 1e-3f);
-                EXPECT_FALSE(overlap(menu.front(), b));
+                EXPECT_FALSE(overlaps(menu.front(), b));
             }
         }
 }
@@ -423,14 +404,14 @@ TEST(BandScale, MenuStaysInReachWhileAModuleIsSelected) {
                     g.place("PushPull_icon", at(2, 8));
                     ASSERT_TRUE(g.unitMenuActive());
                 }
-                std::vector<Box> menu;
-                collect(*g.scene().find("MenuButton"), menu);
+                std::vector<Plate> menu;
+                collectPlates(*g.scene().find("MenuButton"), menu);
                 ASSERT_FALSE(menu.empty());
-                const Box& plate = menu.front();
+                const Plate& plate = menu.front();
                 ASSERT_EQ(plate.name, "Options");
                 EXPECT_TRUE(g.buttons().takesPress("Options"));
-                for (const Box& b : g.plates(editing))
-                    EXPECT_FALSE(overlap(plate, b)) << "MENU covers " << b.name;
+                for (const Plate& b : g.plates(editing))
+                    EXPECT_FALSE(overlaps(plate, b)) << "MENU covers " << b.name;
             }
             g.press("Options");
             EXPECT_EQ(g.s->world().camera().position.y, kWindowsY);
@@ -502,12 +483,12 @@ TEST(BandScale, TheMainMenuGrowsAndStaysInTheView) {
         ASSERT_TRUE(menu);
         EXPECT_GE(menu->localScale().x, c.atLeast);
         EXPECT_LE(menu->localScale().x, c.atMost);
-        std::vector<Box> plates;
-        collect(*menu, plates);
+        std::vector<Plate> plates;
+        collectPlates(*menu, plates);
         ASSERT_GT(plates.size(), 5u);
         const float halfH = cam.halfHeight;
         const float halfW = halfH * static_cast<float>(c.screen.w) / static_cast<float>(c.screen.h);
-        for (const Box& b : plates) {
+        for (const Plate& b : plates) {
             SCOPED_TRACE(b.name);
             EXPECT_GE(b.lo.x, cam.position.x - halfW);
             EXPECT_LE(b.hi.x, cam.position.x + halfW);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/cell_state.hpp"
 #include "editing/buttons.hpp"
@@ -15,6 +17,33 @@
 #include "test_support.hpp"
 
 namespace hm::test {
+
+// A drawn plate's box in the world, named for its object.
+struct Plate {
+    std::string name;
+    Vec2 lo, hi;
+};
+
+// Sharing area, not just an edge.
+inline bool overlaps(const Plate& a, const Plate& b) {
+    constexpr float kTouch = 1e-3f;
+    return a.lo.x < b.hi.x - kTouch && b.lo.x < a.hi.x - kTouch && a.lo.y < b.hi.y - kTouch &&
+           b.lo.y < a.hi.y - kTouch;
+}
+
+inline Plate plateOf(const GameObject& o, const SpriteRenderer& sr) {
+    const Vec2 s = o.lossyScale();
+    const Vec2 half{std::fabs(sr.size.x * s.x) * 0.5f, std::fabs(sr.size.y * s.y) * 0.5f};
+    return {o.name(), o.position().xy() - half, o.position().xy() + half};
+}
+
+// Every drawn plate below o (o too), where it is now.
+inline void collectPlates(const GameObject& o, std::vector<Plate>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (const auto* sr = o.get<SpriteRenderer>(); sr && sr->enabled())
+        out.push_back(plateOf(o, *sr));
+    for (const GameObject* c : o.children()) collectPlates(*c, out);
+}
 
 // A board in the middle of the game band, clear of the palette and panels below it: columns
 // 1 to 4, rows 7 to 9, with the generator and the collector apart in columns 0 and 5.

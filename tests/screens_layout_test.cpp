@@ -90,9 +90,7 @@ struct Game {
         for (int i = 0; i < frames; ++i) s->step();
     }
     void toCamera(const char* message, const std::string& arg, int frames) {
-        if (GameObject* cam = scene().findWithTag(board::kTagMainCamera))
-            scene().send(*cam, message, arg);
-        settle(frames);
+        test::toCamera(*s, message, arg, frames);
     }
 };
 

@@ -80,6 +80,13 @@ struct Spy : Behaviour {
     MessageTable table_;
 };
 
+// Sends a view change to the main camera, as the menus' buttons do, and lets it play out.
+inline void toCamera(GameSession& s, const char* message, const std::string& arg, int frames) {
+    if (GameObject* cam = s.scene().findWithTag(board::kTagMainCamera))
+        s.scene().send(*cam, message, arg);
+    for (int i = 0; i < frames; ++i) s.step();
+}
+
 // The solution-string entry of a PushPull on lattice cell c.
 inline std::string pushPull(int rotation, int order, bool push, int pMode, LevelCell c) {
     SolutionEntry e;
