@@ -58,6 +58,11 @@ struct Band : BandGame {
         settle(40);
     }
     std::vector<Plate> plates(bool editing) const { return bandPlates(scene(), editing); }
+    // A module put down and selected, so that the module panel takes the play panel's place.
+    bool editModule() {
+        place("PushPull_icon", at(2, 8));
+        return unitMenuActive();
+    }
     float scaleOf(const std::string& name) const {
         GameObject* o = scene().find(name);
         return o ? o->lossyScale().x : 0.0f;
@@ -86,8 +91,7 @@ TEST(BandScale, EveryControlStaysInTheViewAndOffTheBoardAtEveryScale) {
             for (bool editing : {false, true}) {
                 SCOPED_TRACE(editing ? "module panel" : "play panel");
                 if (editing) {
-                    g.place("PushPull_icon", at(2, 8));
-                    ASSERT_TRUE(g.unitMenuActive());
+                    ASSERT_TRUE(g.editModule());
                 }
                 const Camera& cam = g.s->world().camera();
                 const float halfH = cam.halfHeight;
@@ -299,8 +303,7 @@ TEST(BandScale, UprightScreensZoomTheBoardOutSoTheControlsGrow) {
         // Nothing shrinks below its size at 100%.
         for (const char* name : {"PushPull_icon", "Options", "LevelUnits", "Bar1", "OpenA"})
             EXPECT_GE(onScreen(g, name), 1.0f - 1e-4f) << name;
-        g.place("PushPull_icon", at(2, 8));
-        ASSERT_TRUE(g.unitMenuActive());
+        ASSERT_TRUE(g.editModule());
         for (const char* name :
              {"RotateLeft_icon", "PhaseModeP1P2", "Trash_icon", "OK_icon", "OrderUp_icon"})
             EXPECT_GE(onScreen(g, name), c.controlsAtLeast) << name;
@@ -401,8 +404,7 @@ TEST(BandScale, MenuStaysInReachWhileAModuleIsSelected) {
             for (bool editing : {false, true}) {
                 SCOPED_TRACE(editing ? "module panel" : "play panel");
                 if (editing) {
-                    g.place("PushPull_icon", at(2, 8));
-                    ASSERT_TRUE(g.unitMenuActive());
+                    ASSERT_TRUE(g.editModule());
                 }
                 std::vector<Plate> menu;
                 collectPlates(*g.scene().find("MenuButton"), menu);
