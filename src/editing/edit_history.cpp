@@ -90,6 +90,9 @@ bool EditHistory::observe() {
 void EditHistory::update() {
     const Input& in = world().input();
     if (in.pointerIsDown || in.pointerWentUp) return;
+    // Nothing is recorded while a run is under way, and a board changed meanwhile (another
+    // level opened) is noticed by the first look after it: no need to look every frame.
+    if (runState(world()).onTest) return;
     observe();
 }
 

@@ -88,10 +88,7 @@ void Keyboard::press(const char* control) {
 
 int Keyboard::quietFrames(float, int) const {
     if (shownFor_ >= 0) return 0;
-    const Input& in = world().input();
-    for (std::size_t i = 0; i < kKeyCount; ++i)
-        if (in.keyWentDown[i]) return 0;
-    return kAlwaysQuiet;
+    return world().input().keysWentDown ? 0 : kAlwaysQuiet;
 }
 
 void Keyboard::update() {
@@ -103,6 +100,7 @@ void Keyboard::update() {
         }
     }
     const Input& in = world().input();
+    if (!in.keysWentDown) return;
     for (std::size_t i = 0; i < kKeyCount; ++i)
         if (in.keyWentDown[i]) handle(static_cast<Key>(i), in.keyMods[i]);
 }

@@ -110,7 +110,7 @@ void GameObject::transformChanged() {
     if (!areas_.empty()) {
         auto& physics = scene_->world().physics();
         for (auto* a : areas_)
-            if (a->isLive()) physics.markDirty(*a);
+            if (a->isLive()) physics.moved(*a);
     }
     for (auto* c : children_) c->transformChanged();
 }

@@ -84,11 +84,15 @@ struct Input {
     std::array<bool, kKeyCount> keyWentDown{};
     std::array<KeyMods, kKeyCount> keyMods{};
     KeyMods mods;
+    // Any key went down this frame (pressKey sets it): most frames none did, and the readers
+    // need not look through every key to learn it.
+    bool keysWentDown = false;
 
     void pressKey(Key k, KeyMods m) {
         const auto i = static_cast<std::size_t>(k);
         if (i >= kKeyCount) return;
         keyWentDown[i] = true;
+        keysWentDown = true;
         keyMods[i] = m;
         if (k == Key::Return) returnWentDown = true;
     }
@@ -104,6 +108,7 @@ struct Input {
     void clearEdges() {
         pointerWentDown = pointerWentUp = returnWentDown = false;
         keyWentDown.fill(false);
+        keysWentDown = false;
     }
 };
 

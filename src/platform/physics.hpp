@@ -60,6 +60,12 @@ class PhysicsWorld {
     void remove(TriggerArea& area);
     // The area's object moved, turned, or changed activity.
     void markDirty(TriggerArea& area);
+    // The area's object moved or turned, and nothing else changed: an area out of play since
+    // the last step (switched off or inactive, which marked it then) has nothing to bring up to
+    // date, as it is neither filed nor touching anything. Cargo carries six such probes.
+    void moved(TriggerArea& area) {
+        if (area.participating_ || area.gridDirty_ || area.contactDirty_) markDirty(area);
+    }
 
     // Whether areas on layers a and b raise overlap events with each other (default: yes).
     void setLayerCollision(int a, int b, bool collide);

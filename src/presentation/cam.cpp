@@ -60,6 +60,11 @@ int BandFrame::quietFrames(float, int) const {
 
 void BandFrame::update() {
     Input& in = world().input();
+    // Most frames nothing is pressed and the view stands still: the bars are where they were.
+    const Camera& cam = world().camera();
+    const ViewKey view{cam.position.x,  cam.position.y,   cam.halfHeight,
+                       cam.screenWidth, cam.screenHeight, uiScale(world())};
+    if (!in.pointerWentDown && !swallowing_ && view == viewPlaced_) return;
     const BandSpan span = shownBandSpan(world());
     if (in.pointerWentDown) {
         const float y = world().camera().screenToWorld(in.pointerScreen).y;
@@ -72,10 +77,12 @@ void BandFrame::update() {
         if (released) swallowing_ = false;
     }
     placeBars(span);
+    viewPlaced_ = view;
 }
 
 void BandFrame::placeBars() {
     placed_ = {};
+    viewPlaced_ = {};
     placeBars(shownBandSpan(world()));
 }
 

@@ -50,6 +50,13 @@ class BandFrame : public Behaviour {
         bool operator==(const Placed&) const = default;
     };
     Placed placed_;
+    // The view the bars were last placed for by update(): the span follows from it.
+    struct ViewKey {
+        float x = 0, y = 0, halfHeight = -1;
+        int width = -1, height = -1, scale = -1;
+        bool operator==(const ViewKey&) const = default;
+    };
+    ViewKey viewPlaced_;
 };
 inline constexpr const char* kBandFrameName = "BandFrame";
 // After a jump of the camera: the bars follow it before the frame is drawn.
