@@ -137,6 +137,30 @@ TEST(BandFrame, NoNeighbouringBandShows) {
         for (const Plate& bar : bars(g.scene())) EXPECT_FALSE(overlaps(r, bar)) << r.name;
 }
 
+// A new screen or scale moves the bars on the very next frame, to where a fresh placing puts
+// them: the window's shape and the player's scale change the view without a camera jump.
+TEST(BandFrame, TheBarsFollowANewScreenOrScaleOnTheNextFrame) {
+    Band g(Screen{540, 960}, 100);
+    const struct {
+        Screen screen;
+        int scale;
+    } changes[] = {{kTall, 100}, {kTall, 200}, {Screen{1920, 1080}, 200}, {Screen{540, 960}, 100}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(where(c.screen, c.scale));
+        fitCamera(g.s->world().camera(), c.screen.w, c.screen.h);
+        setUiScale(g.s->world(), c.scale);
+        g.settle(1);
+        const std::vector<Plate> stepped = bars(g.scene());
+        placeBandFrame(g.s->world());
+        const std::vector<Plate> placed = bars(g.scene());
+        ASSERT_EQ(stepped.size(), placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(stepped[i].lo, placed[i].lo) << placed[i].name;
+            EXPECT_EQ(stepped[i].hi, placed[i].hi) << placed[i].name;
+        }
+    }
+}
+
 // The hint shown now, if any.
 GameObject* shownHint(Scene& scene) {
     GameObject* t = scene.findWithTag(kTagTutorial);

@@ -309,6 +309,54 @@ TEST(Physics, AreasFarApartAreAllFoundWhereverTheyStand) {
     EXPECT_EQ(w.physics().overlapPoint({-2e5f, -7e4f}, ~0u), nullptr) << "the old place is empty";
 }
 
+// A move reaches every area beneath the moved object, however it came to be there: given to a
+// piece after it was made, brought in under another parent, or out of play while it moved.
+TEST(Physics, AnAreaBeneathAMovedObjectMovesWithItHoweverItCameThere) {
+    World w;
+    Scene& sc = w.scene();
+    auto plain = [&](const char* name) -> GameObject& {
+        return sc.instantiate(Template{name, nullptr}, {});
+    };
+    auto areaAt = [&](Vec2 p) -> GameObject* {
+        TriggerArea* a = w.physics().overlapPoint(p, ~0u);
+        return a ? &a->gameObject() : nullptr;
+    };
+    // top > middle > late: the area is added to the grandchild once all three are running.
+    GameObject& top = plain("top");
+    GameObject& middle = plain("middle");
+    middle.setParent(&top);
+    GameObject& late = plain("late");
+    late.setParent(&middle);
+    w.step(1.0f / 60);
+    late.add<TriggerArea>().setCircle(0.5f);
+    w.step(1.0f / 60);
+    // A group with an area of its own comes in under a plain parent.
+    GameObject& carrier = plain("carrier");
+    GameObject& group = plain("group");
+    GameObject& held = plain("held");
+    held.add<TriggerArea>().setCircle(0.5f);
+    held.setParent(&group);
+    group.setParent(&carrier);
+    // A probe out of play goes along and is switched on only after the move.
+    GameObject& probe = plain("probe");
+    probe.add<TriggerArea>().setCircle(0.5f);
+    probe.setPosition({0, 10, 0});
+    probe.setActive(false);
+    probe.setParent(&carrier);
+    w.step(1.0f / 60);
+    ASSERT_EQ(areaAt({0, 0}), &late);
+
+    top.setPosition({20, 0, 0});
+    carrier.setPosition({-20, 0, 0});
+    w.step(1.0f / 60);
+    probe.setActive(true);
+    w.step(1.0f / 60);
+    EXPECT_EQ(areaAt({20, 0}), &late);
+    EXPECT_EQ(areaAt({-20, 0}), &held);
+    EXPECT_EQ(areaAt({-20, 10}), &probe);
+    EXPECT_EQ(areaAt({0, 10}), nullptr) << "the probe is not where it was switched off";
+}
+
 TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
     World w;
     std::vector<std::string> log;

@@ -104,6 +104,11 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
     for (auto* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
 }
 
+void GameObject::markNoticeBelow() {
+    // Whatever is above an object already marked is marked too.
+    for (GameObject* g = this; g && !g->noticeBelow_; g = g->parent_) g->noticeBelow_ = true;
+}
+
 void GameObject::transformChanged() {
     worldCached_ = false;
     if (wakesOnChanges_) scene_->objectChanged(*this);
@@ -112,7 +117,11 @@ void GameObject::transformChanged() {
         for (auto* a : areas_)
             if (a->isLive()) physics.moved(*a);
     }
-    for (auto* c : children_) c->transformChanged();
+    // A child whose world place is not kept has none kept beneath it either (a place is only
+    // kept once its parent's is, see cacheWorld); with nothing beneath it to tell, such a child
+    // has nothing to hear. Cargo's drawn parts are passed over this way as it moves.
+    for (auto* c : children_)
+        if (c->worldCached_ || c->noticeBelow_) c->transformChanged();
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
@@ -144,7 +153,8 @@ void GameObject::refreshTurn() {
 }
 
 // The world position and rotation are worked out the same way as ever, through the parents,
-// and kept until this object or one above it moves.
+// and kept until this object or one above it moves. The parent's are kept first (by asking its
+// rotation), which transformChanged relies on.
 void GameObject::cacheWorld() const {
     worldPos_ = parent_ ? parent_->transformPoint(localPos_) : localPos_;
     worldRot_ = parent_ ? parent_->rotation() + localRot_ : localRot_;
@@ -202,6 +212,7 @@ void GameObject::setParent(GameObject* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (parent_ && noticeBelow_) parent_->markNoticeBelow();
     scene_->structureChanged();
     if (parent_) scene_->subtreeGrew(*parent_);
     localRot_ = parent_ ? worldRot - parent_->rotation() : worldRot;
@@ -240,6 +251,7 @@ void GameObject::attach(OwnedComponent c) {
     }
     if (auto* a = componentCast<TriggerArea>(raw)) {
         areas_.push_back(a);
+        markNoticeBelow();
         if (live_) scene_->world().physics().add(*a);
     }
     if (live_) scene_->makeLive(*this);  // a component added later joins the running lifecycle

@@ -195,6 +195,10 @@ class GameObject {
     std::uint64_t destroyMark_ = 0;
     bool doomed_ = false;          // on the scene's list of objects being removed
     bool wakesOnChanges_ = false;  // a behaviour of it sleeps until it changes (wakeOnChanges)
+    // It or something beneath it has a trigger area or wakes on changes: a move must reach
+    // those. Set on every object above as well, and never cleared (a spare "yes" costs a walk).
+    bool noticeBelow_ = false;
+    void markNoticeBelow();
 
     Vec3 localPos_{};
     float localRot_ = 0;

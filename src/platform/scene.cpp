@@ -219,6 +219,7 @@ void Scene::watchChanges(Behaviour& b) {
     if (b.wakesOnChanges_) return;
     b.wakesOnChanges_ = true;
     b.gameObject().wakesOnChanges_ = true;
+    b.gameObject().markNoticeBelow();
     viewWatchers_.push_back(&b);
 }
 
