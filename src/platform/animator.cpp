@@ -169,6 +169,8 @@ int Animator::quietFrames(float dt, int limit) const {
     // back in after a run keeps that pose until its parameter changes).
     if (s.duration > 0 && !s.loop && clock_ >= s.duration) return limit;
     if (subtreeHasAreas()) return 0;
+    // Only an event can end the wait early: without any, there is nothing to count.
+    if (s.events.empty()) return limit;
     float clock = clock_;
     for (int k = 0; k < limit; ++k) {
         const float before = clock;

@@ -89,12 +89,6 @@ Scene::~Scene() {
     slots_.clear();
 }
 
-GameObject* Scene::get(ObjectRef ref) const {
-    if (ref.index == 0 || ref.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[ref.index];
-    return s.generation == ref.generation ? s.obj.get() : nullptr;
-}
-
 GameObject& Scene::createObject(std::string name, GameObject* parent) {
     std::uint32_t index;
     if (!freeSlots_.empty()) {

@@ -210,4 +210,11 @@ class Scene {
     std::unordered_set<NameId> unanswered_;
 };
 
+// In the header: game code looks objects up by reference many times a frame.
+inline GameObject* Scene::get(ObjectRef ref) const {
+    if (ref.index == 0 || ref.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[ref.index];
+    return s.generation == ref.generation ? s.obj.get() : nullptr;
+}
+
 }  // namespace hm
