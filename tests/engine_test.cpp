@@ -394,6 +394,39 @@ TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {
 // Transitions are looked up again only when a parameter or the state changes: a state entered
 // by one transition takes the next one that already holds on the following frame, with no
 // parameter set in between, and a parameter set to the value it already has is still looked at.
+// Skipped idle frames stop short of an animation's next event, which then fires on the very
+// next frame as it would have; a state without events waits as long as it is asked to.
+TEST(Animator, SkippedFramesStopShortOfItsNextEvent) {
+    auto loop = [](bool withEvent) {
+        auto ctl = std::make_shared<AnimController>();
+        ctl->states.push_back({"Loop", 0.5f, true, {{0, {}, 1, 1}, {0.5f, {}, 1, 0}}, {}});
+        if (withEvent) ctl->states.back().events.push_back({0.25f, "Ping"});
+        return ctl;
+    };
+    auto animated = [](World& w, std::shared_ptr<AnimController> ctl) {
+        w.scene().instantiate(Template{"a", [ctl](GameObject& o) {
+                                           o.add<SpriteRenderer>();
+                                           o.add<Animator>().controller = ctl;
+                                       }});
+        w.step(0.1f);
+    };
+    World w;
+    int pings = 0;
+    w.scene().addTap([&pings](const SentMessage& m) { pings += m.message == "Ping"; });
+    animated(w, loop(true));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int before = pings;
+        EXPECT_LT(w.fastForward(0.1f, 100), 5) << "an event comes every fifth frame";
+        EXPECT_EQ(pings, before) << "no event is passed over";
+        w.step(0.1f);
+        EXPECT_EQ(pings, before + 1);
+    }
+    World quiet;
+    animated(quiet, loop(false));
+    EXPECT_EQ(quiet.fastForward(0.1f, 100), 100);
+}
+
 TEST(Animator, AStateEnteredByATransitionTakesTheNextOneThatHoldsOnTheNextFrame) {
     World w;
     auto ctl = std::make_shared<AnimController>();
