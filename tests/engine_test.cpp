@@ -8,7 +8,9 @@
 
 #include "platform/animator.hpp"
 #include "platform/game_object.hpp"
+#include "platform/headless/recording_canvas.hpp"
 #include "platform/intern.hpp"
+#include "platform/painter.hpp"
 #include "platform/physics.hpp"
 #include "platform/render_components.hpp"
 #include "platform/scene.hpp"
@@ -509,6 +511,90 @@ TEST(Animator, AStatePlayedToItsEndKeepsHoldingItsPose) {
 
 // What a piece does as it goes may put something under it (a last flash, a leftover): that
 // goes with it, in the same removal, and nothing is left holding the freed piece.
+// Where visuals may lag (a headless run skipping idle frames), a pulsing pose that only the
+// picture could see is left behind and caught up later, and every way of looking sees what
+// stepping it every frame gives: a part taken from beneath it, a new time scale, a parameter
+// that changes its state, the end of the lag.
+TEST(Animator, APoseLeftBehindCatchesUpToWhatEveryFrameWouldHaveShown) {
+    auto ctl = std::make_shared<AnimController>();
+    ctl->states.push_back({"Pulse",
+                           0.6f,
+                           true,
+                           {{0, {}, 1, 1}, {0.3f, {0, 0.5f}, 1.2f, 0.4f}, {0.6f, {}, 1, 1}},
+                           {}});
+    ctl->states.push_back({"Off", 0, false, {{0, {}, 1, 0}}, {}});
+    ctl->transitions.push_back({0, 1, "Off", 1});
+    ctl->transitions.push_back({1, 0, "Off", 0});
+    struct Twin {
+        World w;
+        GameObject* pulsing = nullptr;
+        GameObject* part = nullptr;
+        Animator* anim = nullptr;
+        explicit Twin(std::shared_ptr<AnimController> c, bool lag) {
+            pulsing = &w.scene().instantiate(Template{"pulsing", [c](GameObject& o) {
+                                                          o.add<SpriteRenderer>();
+                                                          o.add<Animator>().controller = c;
+                                                      }});
+            part = &w.scene().instantiate(
+                Template{"part", [](GameObject& o) { o.add<SpriteRenderer>(); }});
+            part->setParent(pulsing);
+            anim = pulsing->get<Animator>();
+            w.scene().setVisualsMayLag(lag);
+        }
+        void step(int frames, float dt) {
+            for (int i = 0; i < frames; ++i) w.step(dt);
+        }
+        float fade(GameObject* o) const { return o->get<SpriteRenderer>()->opacity; }
+    };
+    Twin every(ctl, false), lagging(ctl, true);
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(every.anim->stateTime(), lagging.anim->stateTime());
+        EXPECT_EQ(every.anim->currentState(), lagging.anim->currentState());
+        EXPECT_EQ(every.pulsing->localPosition(), lagging.pulsing->localPosition());
+        EXPECT_EQ(every.pulsing->localScale(), lagging.pulsing->localScale());
+        EXPECT_EQ(every.fade(every.pulsing), lagging.fade(lagging.pulsing));
+        EXPECT_EQ(every.fade(every.part), lagging.fade(lagging.part));
+    };
+    for (Twin* t : {&every, &lagging}) t->step(5, 0.1f);
+    ASSERT_NE(every.anim->stateTime(), lagging.anim->stateTime()) << "the pose is left behind";
+    // A part taken away keeps the fade it had when it left.
+    for (Twin* t : {&every, &lagging}) {
+        t->step(3, 0.05f);
+        t->part->setParent(nullptr);
+    }
+    EXPECT_EQ(every.fade(every.part), lagging.fade(lagging.part));
+    for (Twin* t : {&every, &lagging}) t->step(4, 0.1f);
+    lagging.w.scene().catchUpVisuals();
+    same("caught up");
+    for (Twin* t : {&every, &lagging}) {
+        t->step(2, 0.1f);
+        t->anim->setBool("Off", true);
+        t->step(2, 0.1f);
+    }
+    same("switched off");
+    for (Twin* t : {&every, &lagging}) {
+        t->anim->setBool("Off", false);
+        t->step(5, 0.1f);
+    }
+    ASSERT_NE(every.anim->stateTime(), lagging.anim->stateTime()) << "left behind again";
+    RecordingCanvas canvas;
+    paintScene(lagging.w.scene(), lagging.w.camera(), canvas, Color{});
+    same("painted");
+    for (Twin* t : {&every, &lagging}) {
+        t->step(3, 0.1f);
+        t->pulsing->setActive(false);
+    }
+    same("its object switched off");
+    for (Twin* t : {&every, &lagging}) {
+        t->pulsing->setActive(true);
+        t->step(4, 0.1f);
+    }
+    ASSERT_NE(every.anim->stateTime(), lagging.anim->stateTime()) << "and again";
+    lagging.w.scene().setVisualsMayLag(false);
+    same("lag ended");
+}
+
 TEST(Scene, AChildMadeWhileItsParentIsBeingRemovedGoesWithIt) {
     struct Leaver : Behaviour {
         bool inDestroy = false;

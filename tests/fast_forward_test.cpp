@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "modules/module.hpp"
+#include "platform/animator.hpp"
+#include "platform/render_components.hpp"
 #include "scene/level_run.hpp"
 #include "test_support.hpp"
 
@@ -22,6 +24,14 @@ std::string digest(GameSession& s) {
             out << o->name() << " " << o->position().x << "," << o->position().y << " r"
                 << o->rotation();
             if (auto* m = o->get<Module>()) out << " timer " << m->timer;
+            out << "\n";
+        }
+    // Every pose too, those left behind while frames were skipped included.
+    for (const GameObject* o : s.scene().objects())
+        if (const auto* a = o->get<Animator>()) {
+            out << o->name() << " state " << a->currentState() << " at " << a->stateTime()
+                << " scale " << o->localScale().x;
+            if (const auto* sr = o->get<SpriteRenderer>()) out << " fade " << sr->opacity;
             out << "\n";
         }
     return out.str();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 
 #include "platform/game_object.hpp"
 #include "platform/render_components.hpp"
@@ -17,7 +18,16 @@ void Animator::awake() {
 }
 
 void Animator::update() {
-    evaluate(world().time().deltaTime());
+    const float dt = world().time().deltaTime();
+    if (mayLag(dt)) {
+        if (lagged_ == 0) {
+            lagDt_ = dt;
+            scene().laggingVisuals_.push_back(this);
+        }
+        ++lagged_;
+        return;
+    }
+    evaluate(dt);
     if (!controller) return;
     // Most animators hold a still pose most of the time (highlights off, panels in place), and
     // a still pose does nothing until a parameter changes, which wakes it.
@@ -32,6 +42,43 @@ void Animator::update() {
     }
 }
 
+// Whether this frame's update may be left for later: what it would do is add to the clock and
+// put on the pose, and nothing but the picture could see the pose (no trigger area or watcher
+// beneath it, no other behaviour on its object, no other animator's fade over the same parts),
+// in a looping state with no events, where no transition is waiting.
+bool Animator::mayLag(float dt) {
+    if (!scene().visualsMayLag()) return false;
+    // The frames left behind are all of one length: a new time scale first catches them up.
+    if (lagged_ > 0 && dt != lagDt_) catchUp();
+    if (!controller || state_ < 0 || paramsChanged_ || !transitionsChecked_ ||
+        checkedFor_ != controller.get())
+        return false;
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    if (!(s.duration > 0 && s.loop && s.events.empty())) return false;
+    const GameObject& o = gameObject();
+    if (o.behaviours().size() != 1 || !o.onlyDrawnBeneath()) return false;
+    if (aloneVersion_ != scene().structureVersion()) {
+        aloneVersion_ = scene().structureVersion();
+        alone_ = fadesAlone();
+    }
+    return alone_;
+}
+
+void Animator::catchUpLagged() {
+    const int frames = lagged_;
+    lagged_ = 0;
+    std::erase(scene().laggingVisuals_, this);
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    for (int k = 0; k < frames; ++k) advanceClock(s, lagDt_);
+    applyPose();
+}
+
+void Animator::advanceClock(const AnimState& s, float dt) {
+    clock_ += dt;
+    if (s.duration > 0 && clock_ >= s.duration)
+        clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
+}
+
 bool Animator::holdsEndPose() const {
     if (state_ < 0 || paramsChanged_ || !transitionsChecked_) return false;
     const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
@@ -40,15 +87,25 @@ bool Animator::holdsEndPose() const {
 
 // Whether this is the only animator whose fade reaches the parts it fades: one above or below
 // it writes the same opacities, and which one wins depends on both running every frame.
+namespace {
+// By exact type (nothing derives from Animator), looking through behaviours only: asked of
+// every object above and below an animator, of every kind, which would crowd the cast's memory.
+bool animates(const GameObject& g) {
+    for (const Behaviour* b : g.behaviours())
+        if (typeid(*b) == typeid(Animator)) return true;
+    return false;
+}
+}  // namespace
+
 bool Animator::fadesAlone() const {
     for (const GameObject* g = gameObject().parent(); g; g = g->parent())
-        if (g->get<Animator>()) return false;
+        if (animates(*g)) return false;
     std::vector<const GameObject*>& stack = fadeWalk_;
     stack.assign(gameObject().children().begin(), gameObject().children().end());
     while (!stack.empty()) {
         const GameObject* g = stack.back();
         stack.pop_back();
-        if (g->get<Animator>()) return false;
+        if (animates(*g)) return false;
         stack.insert(stack.end(), g->children().begin(), g->children().end());
     }
     return true;
@@ -62,6 +119,7 @@ void Animator::enter(int state) {
 }
 
 void Animator::evaluate(float dt) {
+    catchUp();
     if (!controller || controller->states.empty()) return;
     // A controller given after the object was created starts at its entry state.
     if (state_ < 0) enter(controller->entry);
@@ -184,11 +242,9 @@ int Animator::quietFrames(float dt, int limit) const {
 }
 
 void Animator::quietStep(float dt) {
+    catchUp();
     if (isResting()) return;
-    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
-    clock_ += dt;
-    if (s.duration > 0 && clock_ >= s.duration)
-        clock_ = s.loop ? std::fmod(clock_, s.duration) : s.duration;
+    advanceClock(controller->states[static_cast<std::size_t>(state_)], dt);
 }
 
 void Animator::endQuiet() {

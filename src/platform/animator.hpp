@@ -46,7 +46,7 @@ struct AnimController {
 
 // Bool and int parameters driving a small state machine; the pose it computes moves, scales
 // and fades the object and everything drawn beneath it.
-class Animator : public Behaviour {
+class Animator final : public Behaviour {
   public:
     // Given when the animator is made, before it starts.
     std::shared_ptr<const AnimController> controller;
@@ -73,8 +73,16 @@ class Animator : public Behaviour {
     int quietFrames(float dt, int limit) const override;
     void quietStep(float dt) override;
     void endQuiet() override;
+    void onDisable() override { catchUp(); }
+    // Brings a pose left behind up to date (see Scene::setVisualsMayLag).
+    void catchUp() {
+        if (lagged_ > 0) catchUpLagged();
+    }
 
   private:
+    bool mayLag(float dt);
+    void catchUpLagged();
+    void advanceClock(const AnimState& s, float dt);
     void enter(int state);
     void applyPose();
     void collectFadeSlots(GameObject& g);
@@ -123,6 +131,11 @@ class Animator : public Behaviour {
     mutable std::vector<const GameObject*> fadeWalk_;  // fadesAlone()'s, kept
     mutable std::uint64_t areasVersion_ = 0;
     mutable bool subtreeHasAreas_ = false;
+    mutable std::uint64_t aloneVersion_ = 0;
+    mutable bool alone_ = false;
+    // Frames whose updates were left to catch up on, all of the same length.
+    int lagged_ = 0;
+    float lagDt_ = 0;
 };
 
 }  // namespace hm

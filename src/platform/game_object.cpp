@@ -207,6 +207,8 @@ void GameObject::setRotation(float degrees) {
 
 void GameObject::setParent(GameObject* parent) {
     if (parent == parent_ || parent == this) return;
+    // A pose left behind reaches what is beneath it now: bring it up to date before it moves.
+    scene_->catchUpVisuals();
     const Vec3 worldPos = position();
     const float worldRot = rotation();
     if (parent_) std::erase(parent_->children_, this);

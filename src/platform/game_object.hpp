@@ -73,6 +73,9 @@ class GameObject {
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Nothing beneath it (itself included) has a trigger area or wakes when it moves, as far as
+    // is known: a move of it is seen by nothing but the picture.
+    bool onlyDrawnBeneath() const { return !noticeBelow_; }
     void setActive(bool active);
     // Marked for removal at the end of the frame.
     bool isDestroyed() const { return destroyMark_ != 0; }

@@ -517,6 +517,8 @@ void paintSprite(Canvas& canvas, std::string_view name, Vec2 size, const PixelFr
 }
 
 void paintScene(const Scene& scene, const Camera& camera, Canvas& canvas, Color background) {
+    // What is drawn is the pose of now, whatever skipped runs left behind.
+    scene.catchUpVisuals();
     canvas.clear(background);
     thread_local std::vector<DrawItem> items;
     // Each object's frame is worked out once, however many of its parts are drawn.

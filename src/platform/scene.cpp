@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "platform/animator.hpp"
 #include "platform/camera.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
@@ -121,7 +122,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
         obj->activeInHierarchy_ = parent->activeInHierarchy_;
     }
     pendingLive_.push_back(obj);
-    ++structureVersion_;
+    structureChanged();
     // Put under an object on its way out (even by that object's own onDisable or onDestroy, in
     // the middle of its removal): it goes with it, in the same removal.
     if (parent && parent->destroyMark_ != 0) destroy(*obj);
@@ -543,9 +544,15 @@ void Scene::runUpdates() {
     updating_ = false;
 }
 
+void Scene::catchUpVisuals() const {
+    if (laggingVisuals_.empty()) return;
+    // Each takes itself off the list as it catches up.
+    while (!laggingVisuals_.empty()) laggingVisuals_.back()->catchUp();
+}
+
 void Scene::removeDestroyed() {
     if (toRemove_.empty()) return;
-    ++structureVersion_;
+    structureChanged();
     // The work lists are members, kept from frame to frame; nothing below calls back in here.
     std::vector<GameObject*>& doomed = doomed_;
     std::vector<GameObject*>& roots = removalRoots_;

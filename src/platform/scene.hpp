@@ -14,6 +14,7 @@
 namespace hm {
 
 class World;
+class Animator;
 
 // One named message as a tap sees it, before it is delivered. A broadcast is one entry for its
 // root, answered when anything below answers; a send to a tag is one entry per object reached.
@@ -123,7 +124,23 @@ class Scene {
     // Changes whenever an object is created, removed or re-parented or gains a component, so
     // that what is cached about a subtree can tell it is stale.
     std::uint64_t structureVersion() const { return structureVersion_; }
-    void structureChanged() { ++structureVersion_; }
+    void structureChanged() {
+        catchUpVisuals();
+        ++structureVersion_;
+    }
+
+    // Where nothing draws and nothing looks (a headless run stepping idle frames in one go), an
+    // animator that only changes how things look may leave its pose behind and bring it up to
+    // date, with the very same clock additions, when anything could tell: a parameter, a change
+    // of what lies beneath it, a time scale of its own, the run's end. Turning this off brings
+    // every such pose up to date.
+    void setVisualsMayLag(bool on) {
+        if (!on) catchUpVisuals();
+        visualsMayLag_ = on;
+    }
+    bool visualsMayLag() const { return visualsMayLag_; }
+    // Logically const: the poses are what they would have been; only their writing waits.
+    void catchUpVisuals() const;
     // Every live object in creation order (renderers walk this).
     const std::vector<GameObject*>& objects() const { return order_; }
 
@@ -131,6 +148,7 @@ class Scene {
     friend class GameObject;
     friend class Component;
     friend class Behaviour;
+    friend class Animator;
 
     GameObject& createObject(std::string name, GameObject* parent);
     bool deliver(GameObject& obj, NameId message, const Arg& arg);
@@ -190,6 +208,8 @@ class Scene {
     };
     ViewSize viewSeen_{};
     std::uint64_t structureVersion_ = 1;
+    bool visualsMayLag_ = false;
+    mutable std::vector<Animator*> laggingVisuals_;  // behind their poses (setVisualsMayLag)
     std::unordered_map<NameId, std::vector<GameObject*>> byTag_;
     std::vector<Behaviour*> startQueue_;
     std::vector<GameObject*> toRemove_;

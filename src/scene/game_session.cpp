@@ -53,6 +53,7 @@ GameSession::~GameSession() = default;
 
 bool GameSession::step() {
     fitBandView(*world_);
+    scene().setVisualsMayLag(fastForward_ && host_ == headless_.get());
     return host_->step();
 }
 

@@ -72,7 +72,12 @@ class GameSession {
     // Scripted input for the headless host.
     HeadlessHost& headless() const { return *headless_; }
     // Idle frames stepped in one go by runs (see World::fastForward); the window never skips.
-    void setFastForward(bool on) { fastForward_ = on; }
+    // Where idle frames are skipped, poses only the picture could see may also be left behind
+    // (Scene::setVisualsMayLag); they are brought up to date when anything draws or looks.
+    void setFastForward(bool on) {
+        fastForward_ = on;
+        if (!on) scene().setVisualsMayLag(false);
+    }
     int fastForward(int maxFrames) {
         const int n =
             fastForward_ && host_ == headless_.get() ? headless_->fastForward(maxFrames) : 0;

@@ -49,6 +49,8 @@ RunOutcome finishRun(GameSession& session, double maxSeconds) {
         if (limit > 0 && session.fastForward(limit) > 0) continue;
         session.step();
     }
+    // The run ends with the world exactly as stepping every frame would have left it.
+    session.scene().catchUpVisuals();
     o.frames = w.frameCount() - startFrame;
     o.gameSeconds = w.time().time() - startTime;
     for (auto* c : session.scene().findAllWithTag(board::kTagCollector))
