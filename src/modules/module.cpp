@@ -138,7 +138,8 @@ void Module::resetPhaseFlags() {
 }
 
 void Module::update() {
-    if (run().error) return;  // frozen where it is
+    if (!move && !pause) return;  // not its turn: most modules, most frames
+    if (run().error) return;      // frozen where it is
     const float dt = world().time().deltaTime();
     if (phaseGateOpen() && move) {
         if (timer < run().pauseTime) timer += dt * waitRate();

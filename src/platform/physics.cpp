@@ -206,7 +206,10 @@ void PhysicsWorld::flush() {
         a->gridDirty_ = false;
         const bool was = a->participating_;
         a->participating_ = a->enabled() && a->gameObject().activeInHierarchy();
-        if (a->participating_) refreshGeometry(*a);
+        if (a->participating_) {
+            a->layer_ = a->gameObject().layer();
+            refreshGeometry(*a);
+        }
         // Most moves stay within the grid cells the area already covers: nothing to re-file.
         if (was && a->participating_) {
             const Cells c = cellsOf(*a);
@@ -294,7 +297,7 @@ TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
     const auto* cell = cellAt(cellIndex(p.x), cellIndex(p.y));
     if (!cell) return nullptr;
     for (auto* a : *cell) {  // sorted by creation
-        if (!((mask >> a->gameObject().layer()) & 1u)) continue;
+        if (!((mask >> a->layer_) & 1u)) continue;
         if (containsPoint(*a, p)) return a;
     }
     return nullptr;
@@ -319,7 +322,7 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
             const auto* cell = cellAt(x, y);
             if (!cell) continue;
             for (auto* a : *cell) {
-                if (!((mask >> a->gameObject().layer()) & 1u)) continue;
+                if (!((mask >> a->layer_) & 1u)) continue;
                 if (std::find(out.begin(), out.end(), a) != out.end()) continue;
                 if (withinCircle(*a, c, r)) out.push_back(a);
             }
@@ -341,18 +344,21 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
     std::vector<TriggerArea*>& now = now_;
     for (auto* a : work_) {
         a->contactDirty_ = false;
-        if (!a->participating_ || collide_[a->gameObject().layer() & 31] == 0) {
+        if (!a->participating_ || collide_[a->layer_ & 31] == 0) {
             dropContacts(*a);
             continue;
         }
         now.clear();
-        const int layer = a->gameObject().layer();
+        // layersCollide(a's layer, b's layer), with a's row read once.
+        const int layer = a->layer_;
+        const std::uint32_t hits = layer >= 0 && layer <= 31 ? collide_[layer] : 0u;
         for (int x = a->minX_; x <= a->maxX_; ++x)
             for (int y = a->minY_; y <= a->maxY_; ++y) {
                 const auto* cell = cellAt(x, y);
                 if (!cell) continue;
                 for (auto* b : *cell) {
-                    if (b == a || !layersCollide(layer, b->gameObject().layer())) continue;
+                    const int other = b->layer_;
+                    if (b == a || other < 0 || other > 31 || !((hits >> other) & 1u)) continue;
                     if (std::find(now.begin(), now.end(), b) != now.end()) continue;
                     if (overlaps(*a, *b)) now.push_back(b);
                 }

@@ -41,6 +41,7 @@ class TriggerArea : public Component {
     PhysicsWorld* physics_ = nullptr;
     std::uint32_t serial_ = 0;
     bool participating_ = false;  // enabled, object active, in the grid
+    int layer_ = 0;               // its object's, as of the last refresh (a new one marks it)
     bool gridDirty_ = false;
     bool contactDirty_ = false;
     int minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;  // grid cells covered
