@@ -185,6 +185,19 @@ void Module::quietStep(float dt) {
     }
 }
 
+void Module::quietSteps(int frames, float dt) {
+    if (run().error) return;
+    if (phaseGateOpen() && move) {
+        const float limit = run().pauseTime, add = dt * waitRate();
+        for (int k = 0; k < frames; ++k)
+            if (timer < limit) timer += add;
+    } else if (move || pause) {
+        const float limit = run().pauseTime2;
+        for (int k = 0; k < frames; ++k)
+            if (timer < limit) timer += dt;
+    }
+}
+
 void Module::Select() {
     selected = true;
     setStartAnim(selection, true);

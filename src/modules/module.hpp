@@ -50,6 +50,7 @@ class Module : public Behaviour {
     void update() override;
     int quietFrames(float dt, int limit) const override;
     void quietStep(float dt) override;
+    void quietSteps(int frames, float dt) override;
     void onTriggerEnter(GameObject& other) override;
 
     // The contract's messages.

@@ -247,6 +247,13 @@ void Animator::quietStep(float dt) {
     advanceClock(controller->states[static_cast<std::size_t>(state_)], dt);
 }
 
+void Animator::quietSteps(int frames, float dt) {
+    catchUp();
+    if (isResting()) return;
+    const AnimState& s = controller->states[static_cast<std::size_t>(state_)];
+    for (int k = 0; k < frames; ++k) advanceClock(s, dt);
+}
+
 void Animator::endQuiet() {
     if (!isResting()) applyPose();
 }

@@ -72,6 +72,7 @@ class Animator final : public Behaviour {
     void update() override;
     int quietFrames(float dt, int limit) const override;
     void quietStep(float dt) override;
+    void quietSteps(int frames, float dt) override;
     void endQuiet() override;
     void onDisable() override { catchUp(); }
     // Brings a pose left behind up to date (see Scene::setVisualsMayLag).

@@ -33,7 +33,9 @@ class Behaviour : public Component {
     // Looking further ahead than limit frames is never needed.
     virtual int quietFrames(float /*dt*/, int /*limit*/) const { return 0; }
     virtual void quietStep(float /*dt*/) {}
-    void quietSteps(int frames, float dt) {
+    // All the skipped frames at once; a behaviour may do the same additions in a loop of its
+    // own, with what stays fixed through quiet frames looked up once.
+    virtual void quietSteps(int frames, float dt) {
         for (int k = 0; k < frames; ++k) quietStep(dt);
     }
     virtual void endQuiet() {}
