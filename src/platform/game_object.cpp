@@ -37,8 +37,8 @@ void ComponentStore::give(void* block, std::size_t size) noexcept {
 }
 
 GameObject::GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
-                       std::string name)
-    : scene_(&scene), store_(&store), ref_(ref), serial_(serial), name_(std::move(name)) {}
+                       std::string_view name)
+    : scene_(&scene), store_(&store), ref_(ref), serial_(serial), name_(name) {}
 
 GameObject::~GameObject() = default;
 
@@ -54,9 +54,9 @@ GameObject::Lists GameObject::takeLists() {
     return l;
 }
 
-void GameObject::adoptLists(Lists&& l) {
-    l.name.assign(name_);
-    name_.swap(l.name);
+void GameObject::adoptLists(Lists&& l, std::string_view name) {
+    name_ = std::move(l.name);
+    name_.assign(name);
     children_ = std::move(l.children);
     components_ = std::move(l.components);
     behaviours_ = std::move(l.behaviours);

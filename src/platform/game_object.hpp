@@ -171,10 +171,11 @@ class GameObject {
     };
 
     GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
-               std::string name);
+               std::string_view name);
     // Destroys the components (in the order a destructor would) and hands back the emptied lists.
     Lists takeLists();
-    void adoptLists(Lists&& lists);
+    // Takes over a removed object's lists, its name's room among them, and names the object.
+    void adoptLists(Lists&& lists, std::string_view name);
 
     void attach(OwnedComponent c);
     void transformChanged();

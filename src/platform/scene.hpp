@@ -58,7 +58,7 @@ class Scene {
                             GameObject* parent = nullptr);
     // Creates a child object while a template is being built; its lifecycle starts with the
     // template's root.
-    GameObject& createChild(GameObject& parent, std::string name);
+    GameObject& createChild(GameObject& parent, std::string_view name);
 
     // Marks the object and its descendants; they are removed after every update of the frame.
     void destroy(GameObject& obj);
@@ -132,7 +132,7 @@ class Scene {
     friend class Component;
     friend class Behaviour;
 
-    GameObject& createObject(std::string name, GameObject* parent);
+    GameObject& createObject(std::string_view name, GameObject* parent);
     bool deliver(GameObject& obj, NameId message, const Arg& arg);
     // The update list's order: object creation, then component order.
     static bool updatesBefore(const Behaviour* x, const Behaviour* y);
@@ -173,7 +173,6 @@ class Scene {
         GameObject::Lists lists;
     };
     std::vector<Spare> spares_;
-    std::vector<GameObject::Lists> spareLists_;  // removeDestroyed()'s, kept
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // creation order
     // The behaviours that can run this frame (wantsUpdates), by object creation order then
@@ -195,6 +194,7 @@ class Scene {
     std::vector<GameObject*> toRemove_;
     // removeDestroyed()'s work lists, kept from call to call.
     std::vector<GameObject*> doomed_, removalRoots_, removalStack_;
+    std::vector<NameId> removalTags_;
     // Work lists kept from call to call: destroy()'s walk, runStarts()'s batches, and each
     // nesting depth of instantiate()'s new objects (an awake may instantiate again).
     std::vector<GameObject*> destroyStack_, liveBatch_;

@@ -59,7 +59,7 @@ SpriteRenderer& sprite(GameObject& o, const char* name, Color color, Vec2 size, 
     return sr;
 }
 
-GameObject& child(GameObject& parent, const std::string& name, Vec2 local, float rot) {
+GameObject& child(GameObject& parent, std::string_view name, Vec2 local, float rot) {
     GameObject& c = parent.scene().createChild(parent, name);
     c.setLocalPosition(toVec3(local));
     c.setLocalRotation(rot);
