@@ -42,16 +42,22 @@ GameObject::GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::
 
 GameObject::~GameObject() = default;
 
+void GameObject::emptyLists() {
+    // What a component's destructor might look up on its object finds nothing, as if the
+    // object were gone; the components themselves go last, front to back, as the vector's
+    // destructor would.
+    name_.clear();
+    children_.clear();
+    behaviours_.clear();
+    componentList_.clear();
+    areas_.clear();
+    components_.clear();
+}
+
 GameObject::Lists GameObject::takeLists() {
-    Lists l{std::move(name_),       std::move(children_),      std::move(components_),
-            std::move(behaviours_), std::move(componentList_), std::move(areas_)};
-    l.components.clear();  // front to back, as the vector's destructor would
-    l.name.clear();
-    l.children.clear();
-    l.behaviours.clear();
-    l.componentList.clear();
-    l.areas.clear();
-    return l;
+    emptyLists();
+    return Lists{std::move(name_),       std::move(children_),      std::move(components_),
+                 std::move(behaviours_), std::move(componentList_), std::move(areas_)};
 }
 
 void GameObject::adoptLists(Lists&& l, std::string_view name) {

@@ -172,7 +172,10 @@ class GameObject {
 
     GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
                std::string_view name);
-    // Destroys the components (in the order a destructor would) and hands back the emptied lists.
+    // Destroys the components (in the order a destructor would) and empties the lists, which
+    // keep their room.
+    void emptyLists();
+    // Empties the lists and hands them over.
     Lists takeLists();
     // Takes over a removed object's lists, its name's room among them, and names the object.
     void adoptLists(Lists&& lists, std::string_view name);

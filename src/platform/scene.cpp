@@ -111,12 +111,12 @@ GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
     } else {
         // A removed object's storage, made over as a new object: everything about it is what
         // the constructor gives, only its lists keep the room they had.
-        Spare spare = std::move(spares_.back());
+        GameObject* shell = spares_.back().release();
         spares_.pop_back();
-        GameObject* shell = spare.shell.release();
+        GameObject::Lists lists = shell->takeLists();
         shell->~GameObject();
         ::new (shell) GameObject(*this, componentStore_, ref, nextSerial_++, {});
-        shell->adoptLists(std::move(spare.lists), name);
+        shell->adoptLists(std::move(lists), name);
         slot.obj.reset(shell);
     }
     GameObject* obj = slot.obj.get();
@@ -618,12 +618,8 @@ void Scene::removeDestroyed() {
     if (kReuseRemovedMemory) spares_.resize(base + doomed.size());
     for (std::size_t i = 0; i < doomed.size(); ++i) {
         Slot& s = slots_[doomed[i]->ref_.index];
-        GameObject::Lists lists = s.obj->takeLists();
-        if (kReuseRemovedMemory) {
-            Spare& spare = spares_[base + doomed.size() - 1 - i];
-            spare.lists = std::move(lists);
-            spare.shell = std::move(s.obj);
-        }
+        s.obj->emptyLists();
+        if (kReuseRemovedMemory) spares_[base + doomed.size() - 1 - i] = std::move(s.obj);
     }
     for (auto* o : doomed) {
         const std::uint32_t index = o->ref_.index;

@@ -167,12 +167,9 @@ class Scene {
     // Before the slots: every component's memory goes back here as the objects go.
     ComponentStore componentStore_;
     std::vector<Slot> slots_;
-    // Removed objects kept for the next ones created, with their lists' room (see createObject).
-    struct Spare {
-        std::unique_ptr<GameObject> shell;
-        GameObject::Lists lists;
-    };
-    std::vector<Spare> spares_;
+    // Removed objects kept for the next ones created, their components gone and their lists
+    // emptied in place, keeping their room (see createObject).
+    std::vector<std::unique_ptr<GameObject>> spares_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // creation order
     // The behaviours that can run this frame (wantsUpdates), by object creation order then
