@@ -233,18 +233,18 @@ GameObject* GameObject::findDescendant(std::string_view name) const {
     return nullptr;
 }
 
-void GameObject::attach(OwnedComponent c) {
+void GameObject::attach(OwnedComponent c, Behaviour* b, TriggerArea* a) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     componentList_.push_back(raw);
     scene_->structureChanged();
     scene_->subtreeGrew(*this);
-    if (auto* b = componentCast<Behaviour>(raw)) {
+    if (b) {
         b->sequence_ = static_cast<std::uint32_t>(components_.size());
         behaviours_.push_back(b);
     }
-    if (auto* a = componentCast<TriggerArea>(raw)) {
+    if (a) {
         areas_.push_back(a);
         if (live_) scene_->world().physics().add(*a);
     }
