@@ -617,16 +617,16 @@ void Scene::removeDestroyed() {
     const std::size_t base = spares_.size();
     if (kReuseRemovedMemory) spares_.resize(base + doomed.size());
     for (std::size_t i = 0; i < doomed.size(); ++i) {
-        Slot& s = slots_[doomed[i]->ref_.index];
+        const std::uint32_t index = doomed[i]->ref_.index;
+        Slot& s = slots_[index];
         s.obj->emptyLists();
-        if (kReuseRemovedMemory) spares_[base + doomed.size() - 1 - i] = std::move(s.obj);
-    }
-    for (auto* o : doomed) {
-        const std::uint32_t index = o->ref_.index;
-        ++slots_[index].generation;
+        ++s.generation;
         freeSlots_.push_back(index);
         // Without reuse the memory goes back now, after the last read of the object.
-        if (!kReuseRemovedMemory) slots_[index].obj.reset();
+        if (kReuseRemovedMemory)
+            spares_[base + doomed.size() - 1 - i] = std::move(s.obj);
+        else
+            s.obj.reset();
     }
 }
 
