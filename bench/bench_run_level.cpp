@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "board/run_state.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
 #include "scene/game_session.hpp"
 #include "scene/level_file.hpp"
 #include "scene/level_run.hpp"
@@ -63,7 +65,26 @@ void BM_OpenLevel(benchmark::State& state) {
     state.SetLabel("level " + std::to_string(c.level));
 }
 
+// One cargo block made and taken away, as a generator and a collector do it during a run: the
+// block's whole hierarchy built in the storage the last one left, started, then removed at the
+// end of a frame. Off the board, so that it meets nothing; level 47 open around it.
+void BM_CargoTurnover(benchmark::State& state) {
+    GameSession session;
+    const LevelDescription level = loadLevelFile(levelFilePath(session.dataDir(), 47)).value();
+    session.openLevel(level, level.solutions.front().text);
+    session.step();
+    Scene& scene = session.world().scene();
+    const Template& block = *session.pieces().block;
+    for (auto _ : state) {
+        GameObject& b = scene.instantiate(block, {-40, -40, 0});
+        scene.runStarts();
+        scene.destroy(b);
+        scene.removeDestroyed();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CargoTurnover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunLevel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);

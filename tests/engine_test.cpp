@@ -655,3 +655,79 @@ TEST(Scene, AChildPutUnderAnObjectAlreadyMarkedForRemovalGoesWithIt) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "late:update"), 1)
         << "updated in its one frame only";
 }
+
+// A frame's removals take their objects out of every tag's list at once, whatever mix of tags
+// and roots goes: what stays is found as before, earliest created first; and an object made in
+// an update and removed in the same frame never starts.
+TEST(Scene, RemovalsLeaveEachTagsOtherObjectsInCreationOrder) {
+    struct Maker : Behaviour {
+        const Template* made = nullptr;
+        void update() override {
+            if (!made) return;
+            scene().destroy(scene().instantiate(*made));
+            made = nullptr;
+        }
+    };
+    World w;
+    std::vector<std::string> log;
+    Scene& sc = w.scene();
+    auto names = [&sc](const char* tag) {
+        std::vector<std::string> out;
+        for (GameObject* o : sc.findAllWithTag(std::string_view(tag))) out.push_back(o->name());
+        return out;
+    };
+    Template board{"board", [](GameObject& root) {
+                       for (int i = 0; i < 4; ++i) {
+                           GameObject& c = root.scene().createChild(root, "b" + std::to_string(i));
+                           c.setTag(i % 2 ? "Odd" : "Even");
+                       }
+                   }};
+    const Template late = recorderTemplate(log, "late", "Odd");
+    GameObject& first = sc.instantiate(board);
+    sc.instantiate(recorderTemplate(log, "loose", "Odd"));
+    GameObject& second = sc.instantiate(board);
+    sc.instantiate(recorderTemplate(log, "last", "Even"));
+    Maker& maker =
+        *sc.instantiate(Template{"maker", [](GameObject& o) { o.add<Maker>(); }}).get<Maker>();
+    w.step(1.0f / 60);
+    log.clear();
+    maker.made = &late;
+    sc.destroy(first);
+    sc.destroy(*second.children()[1]);
+    w.step(1.0f / 60);
+    w.step(1.0f / 60);
+    EXPECT_EQ(names("Odd"), (std::vector<std::string>{"loose", "b3"}));
+    EXPECT_EQ(names("Even"), (std::vector<std::string>{"b0", "b2", "last"}));
+    EXPECT_EQ(second.children().size(), 3u);
+    EXPECT_EQ(log, (std::vector<std::string>{"loose:update", "last:update", "late:awake",
+                                             "late:enable", "late:disable", "late:destroy",
+                                             "loose:update", "last:update"}))
+        << "the late one ends in the frame it was made";
+}
+
+// A drawn piece's layer reads back as it was given; a name outside the known layers draws with
+// "Default" but still reads back as itself.
+TEST(DrawLayer, ReadsBackAsGivenAndSortsByItsPlace) {
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {{"Background", 0}, {"Default", 1},  {"Board", 2},   {"ModuleLayer", 3},
+                 {"TopLayer", 4},   {"UI", 5},       {"Nowhere", 1}, {"", 1},
+                 {"ui", 1},         {"TopLayer2", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteRenderer sr;
+        EXPECT_EQ(sr.layer.name(), "Default");
+        sr.layer = c.name;
+        EXPECT_EQ(sr.layer.name(), c.name);
+        EXPECT_EQ(sr.layer.index(), c.index);
+        EXPECT_TRUE(sr.layer == c.name);
+        // Set again from a known one, nothing of the earlier name stays.
+        sr.layer = std::string("Board");
+        EXPECT_EQ(sr.layer.name(), "Board");
+        EXPECT_EQ(sr.layer.index(), 2);
+        const DrawLayer copied = DrawLayer(std::string(c.name));
+        EXPECT_EQ(copied.name(), c.name);
+        EXPECT_EQ(copied.index(), c.index);
+    }
+}

@@ -37,26 +37,32 @@ void ComponentStore::give(void* block, std::size_t size) noexcept {
 }
 
 GameObject::GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
-                       std::string name)
-    : scene_(&scene), store_(&store), ref_(ref), serial_(serial), name_(std::move(name)) {}
+                       std::string_view name)
+    : scene_(&scene), store_(&store), ref_(ref), serial_(serial), name_(name) {}
 
 GameObject::~GameObject() = default;
 
-GameObject::Lists GameObject::takeLists() {
-    Lists l{std::move(name_),       std::move(children_),      std::move(components_),
-            std::move(behaviours_), std::move(componentList_), std::move(areas_)};
-    l.components.clear();  // front to back, as the vector's destructor would
-    l.name.clear();
-    l.children.clear();
-    l.behaviours.clear();
-    l.componentList.clear();
-    l.areas.clear();
-    return l;
+void GameObject::emptyLists() {
+    // What a component's destructor might look up on its object finds nothing, as if the
+    // object were gone; the components themselves go last, front to back, as the vector's
+    // destructor would.
+    name_.clear();
+    children_.clear();
+    behaviours_.clear();
+    componentList_.clear();
+    areas_.clear();
+    components_.clear();
 }
 
-void GameObject::adoptLists(Lists&& l) {
-    l.name.assign(name_);
-    name_.swap(l.name);
+GameObject::Lists GameObject::takeLists() {
+    emptyLists();
+    return Lists{std::move(name_),       std::move(children_),      std::move(components_),
+                 std::move(behaviours_), std::move(componentList_), std::move(areas_)};
+}
+
+void GameObject::adoptLists(Lists&& l, std::string_view name) {
+    name_ = std::move(l.name);
+    name_.assign(name);
     children_ = std::move(l.children);
     components_ = std::move(l.components);
     behaviours_ = std::move(l.behaviours);
@@ -240,18 +246,18 @@ GameObject* GameObject::findDescendant(std::string_view name) const {
     return nullptr;
 }
 
-void GameObject::attach(OwnedComponent c) {
+void GameObject::attach(OwnedComponent c, Behaviour* b, TriggerArea* a) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     componentList_.push_back(raw);
     scene_->structureChanged();
     scene_->subtreeGrew(*this);
-    if (auto* b = componentCast<Behaviour>(raw)) {
+    if (b) {
         b->sequence_ = static_cast<std::uint32_t>(components_.size());
         behaviours_.push_back(b);
     }
-    if (auto* a = componentCast<TriggerArea>(raw)) {
+    if (a) {
         areas_.push_back(a);
         markNoticeBelow();
         if (live_) scene_->world().physics().add(*a);

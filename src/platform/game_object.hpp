@@ -120,9 +120,15 @@ class GameObject {
         // Only behaviours that override update() join the scene's update list: most pieces
         // (cells, outlines, markers) never do anything per frame, and a frame should not visit
         // them.
-        if constexpr (std::is_base_of_v<Behaviour, T>)
+        Behaviour* behaviour = nullptr;
+        TriggerArea* area = nullptr;
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
             made->updates_ = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
-        attach(std::move(c));
+            behaviour = made;
+        }
+        // The made type is the component's own, so what it is is known here without a cast.
+        if constexpr (std::is_base_of_v<TriggerArea, T>) area = made;
+        attach(std::move(c), behaviour, area);
         return ref;
     }
     template <class T>
@@ -174,12 +180,17 @@ class GameObject {
     };
 
     GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
-               std::string name);
-    // Destroys the components (in the order a destructor would) and hands back the emptied lists.
+               std::string_view name);
+    // Destroys the components (in the order a destructor would) and empties the lists, which
+    // keep their room.
+    void emptyLists();
+    // Empties the lists and hands them over.
     Lists takeLists();
-    void adoptLists(Lists&& lists);
+    // Takes over a removed object's lists, its name's room among them, and names the object.
+    void adoptLists(Lists&& lists, std::string_view name);
 
-    void attach(OwnedComponent c);
+    // behaviour and area: the component as one, or null when it is not one.
+    void attach(OwnedComponent c, Behaviour* behaviour, TriggerArea* area);
     void transformChanged();
     void refreshTurn();
     void cacheWorld() const;

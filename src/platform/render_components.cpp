@@ -19,17 +19,18 @@ constexpr int defaultLayerIndex() {
 
 }  // namespace
 
-int drawLayerIndex(const std::string& name) {
-    // Every drawn piece made names its layer: compared as views, the lengths sort out most.
-    static constexpr auto kNames = [] {
-        std::array<std::string_view, kDrawLayers.size()> names{};
+int drawLayerIndex(std::string_view name) {
+    const int known = knownDrawLayer(name);
+    return known >= 0 ? known : defaultLayerIndex();
+}
+
+const std::string& drawLayerName(int index) {
+    static const auto kNames = [] {
+        std::array<std::string, kDrawLayers.size()> names;
         for (std::size_t i = 0; i < kDrawLayers.size(); ++i) names[i] = kDrawLayers[i];
         return names;
     }();
-    const std::string_view n = name;
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (n == kNames[i]) return static_cast<int>(i);
-    return defaultLayerIndex();
+    return kNames[static_cast<std::size_t>(index)];
 }
 
 }  // namespace hm

@@ -90,7 +90,7 @@ Scene::~Scene() {
     slots_.clear();
 }
 
-GameObject& Scene::createObject(std::string name, GameObject* parent) {
+GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
     std::uint32_t index;
     if (!freeSlots_.empty()) {
         index = freeSlots_.back();
@@ -102,16 +102,16 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     Slot& slot = slots_[index];
     const ObjectRef ref{index, slot.generation};
     if (spares_.empty()) {
-        slot.obj.reset(new GameObject(*this, componentStore_, ref, nextSerial_++, std::move(name)));
+        slot.obj.reset(new GameObject(*this, componentStore_, ref, nextSerial_++, name));
     } else {
         // A removed object's storage, made over as a new object: everything about it is what
         // the constructor gives, only its lists keep the room they had.
-        Spare spare = std::move(spares_.back());
+        GameObject* shell = spares_.back().release();
         spares_.pop_back();
-        GameObject* shell = spare.shell.release();
+        GameObject::Lists lists = shell->takeLists();
         shell->~GameObject();
-        ::new (shell) GameObject(*this, componentStore_, ref, nextSerial_++, std::move(name));
-        shell->adoptLists(std::move(spare.lists));
+        ::new (shell) GameObject(*this, componentStore_, ref, nextSerial_++, {});
+        shell->adoptLists(std::move(lists), name);
         slot.obj.reset(shell);
     }
     GameObject* obj = slot.obj.get();
@@ -129,8 +129,8 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     return *obj;
 }
 
-GameObject& Scene::createChild(GameObject& parent, std::string name) {
-    return createObject(std::move(name), &parent);
+GameObject& Scene::createChild(GameObject& parent, std::string_view name) {
+    return createObject(name, &parent);
 }
 
 GameObject& Scene::instantiate(const TemplateRef& t, Vec3 position, float rotation,
@@ -584,16 +584,22 @@ void Scene::removeDestroyed() {
             }
         }
     }
+    std::vector<NameId>& tags = removalTags_;
+    tags.clear();
     for (auto* o : doomed) {
         for (auto* a : o->areas_)
             if (a->isLive()) world_->physics().remove(*a);
-        if (o->tag_ != 0) std::erase(byTag_[o->tag_], o);
+        if (o->tag_ != 0 && std::find(tags.begin(), tags.end(), o->tag_) == tags.end())
+            tags.push_back(o->tag_);
         if (o->parent_ && o->parent_->destroyMark_ == 0) std::erase(o->parent_->children_, o);
-        for (auto* b : o->behaviours_) {
-            std::erase(startQueue_, b);
-            relist(*b);  // a doomed object's behaviours leave the update list
-        }
+        for (auto* b : o->behaviours_) relist(*b);  // they leave the update list
     }
+    // Each list is swept once for everything going: a board taken down at once would otherwise
+    // search its tag's list once per piece.
+    for (const NameId tag : tags)
+        std::erase_if(byTag_[tag], [](const GameObject* o) { return o->doomed_; });
+    if (!startQueue_.empty())
+        std::erase_if(startQueue_, [](const Behaviour* b) { return b->gameObject().doomed_; });
     // The list is in creation order: only what follows the oldest object going can move.
     std::uint64_t oldest = nextSerial_;
     for (const auto* o : doomed) oldest = std::min(oldest, o->serial_);
@@ -606,26 +612,23 @@ void Scene::removeDestroyed() {
     std::erase_if(viewWatchers_, [](Behaviour* b) { return b->gameObject().destroyMark_ != 0; });
     // Made outside a template and removed before its first frame began its lifecycle.
     std::erase_if(pendingLive_, [](GameObject* o) { return o->destroyMark_ != 0; });
-    for (auto* o : doomed) {
-        // The components go now, in this order, as they would with the object.
-        Slot& s = slots_[o->ref_.index];
-        spareLists_.push_back(s.obj->takeLists());
-    }
-    // The storage and lists wait in spares_ for the next objects created, the root's on top:
-    // cargo taken in is mostly replaced by cargo of the same make, whose root comes first and
-    // then finds the room its lists need.
-    for (std::size_t i = doomed.size(); i-- > 0;) {
-        Slot& s = slots_[doomed[i]->ref_.index];
-        if (kReuseRemovedMemory)
-            spares_.push_back(Spare{std::move(s.obj), std::move(spareLists_[i])});
-    }
-    spareLists_.clear();
-    for (auto* o : doomed) {
-        const std::uint32_t index = o->ref_.index;
-        ++slots_[index].generation;
+    // The components go now, in this order, as they would with the object. The storage and
+    // lists wait in spares_ for the next objects created, the root's on top: cargo taken in is
+    // mostly replaced by cargo of the same make, whose root comes first and then finds the room
+    // its lists need.
+    const std::size_t base = spares_.size();
+    if (kReuseRemovedMemory) spares_.resize(base + doomed.size());
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        const std::uint32_t index = doomed[i]->ref_.index;
+        Slot& s = slots_[index];
+        s.obj->emptyLists();
+        ++s.generation;
         freeSlots_.push_back(index);
         // Without reuse the memory goes back now, after the last read of the object.
-        if (!kReuseRemovedMemory) slots_[index].obj.reset();
+        if (kReuseRemovedMemory)
+            spares_[base + doomed.size() - 1 - i] = std::move(s.obj);
+        else
+            s.obj.reset();
     }
 }
 

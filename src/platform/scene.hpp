@@ -59,7 +59,7 @@ class Scene {
                             GameObject* parent = nullptr);
     // Creates a child object while a template is being built; its lifecycle starts with the
     // template's root.
-    GameObject& createChild(GameObject& parent, std::string name);
+    GameObject& createChild(GameObject& parent, std::string_view name);
 
     // Marks the object and its descendants; they are removed after every update of the frame.
     void destroy(GameObject& obj);
@@ -150,7 +150,7 @@ class Scene {
     friend class Behaviour;
     friend class Animator;
 
-    GameObject& createObject(std::string name, GameObject* parent);
+    GameObject& createObject(std::string_view name, GameObject* parent);
     bool deliver(GameObject& obj, NameId message, const Arg& arg);
     // The update list's order: object creation, then component order.
     static bool updatesBefore(const Behaviour* x, const Behaviour* y);
@@ -185,13 +185,9 @@ class Scene {
     // Before the slots: every component's memory goes back here as the objects go.
     ComponentStore componentStore_;
     std::vector<Slot> slots_;
-    // Removed objects kept for the next ones created, with their lists' room (see createObject).
-    struct Spare {
-        std::unique_ptr<GameObject> shell;
-        GameObject::Lists lists;
-    };
-    std::vector<Spare> spares_;
-    std::vector<GameObject::Lists> spareLists_;  // removeDestroyed()'s, kept
+    // Removed objects kept for the next ones created, their components gone and their lists
+    // emptied in place, keeping their room (see createObject).
+    std::vector<std::unique_ptr<GameObject>> spares_;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<GameObject*> order_;  // creation order
     // The behaviours that can run this frame (wantsUpdates), by object creation order then
@@ -215,6 +211,7 @@ class Scene {
     std::vector<GameObject*> toRemove_;
     // removeDestroyed()'s work lists, kept from call to call.
     std::vector<GameObject*> doomed_, removalRoots_, removalStack_;
+    std::vector<NameId> removalTags_;
     // Work lists kept from call to call: destroy()'s walk, runStarts()'s batches, and each
     // nesting depth of instantiate()'s new objects (an awake may instantiate again).
     std::vector<GameObject*> destroyStack_, liveBatch_;

@@ -37,6 +37,14 @@ TemplateRef makeCollectAnim() {
                  }});
 }
 
+namespace {
+
+// The block's side markers, named once rather than spelt out for every block made.
+constexpr const char* kMarkerNames[6] = {"marker1", "marker2", "marker3",
+                                         "marker4", "marker5", "marker6"};
+
+}  // namespace
+
 TemplateRef makeBlock() {
     return std::make_shared<Template>(
         Template{"UnitB", [](GameObject& o) {
@@ -49,7 +57,7 @@ TemplateRef makeBlock() {
                      sidePieces(o, b.indicator, palette::kBlockPiece,
                                 palette::colourBlind::kBlockPiece, kSize, "ModuleLayer", 3);
                      for (int k = 1; k <= 6; ++k) {
-                         GameObject& m = child(o, "marker" + std::to_string(k), sideProbe(k));
+                         GameObject& m = child(o, kMarkerNames[k - 1], sideProbe(k));
                          m.setTag(board::kTagUnitBMarker);
                          m.setLayer(board::kMarkerLayer);
                          m.add<TriggerArea>().setCircle(0.15f);

@@ -59,7 +59,7 @@ SpriteRenderer& sprite(GameObject& o, const char* name, Color color, Vec2 size, 
     return sr;
 }
 
-GameObject& child(GameObject& parent, const std::string& name, Vec2 local, float rot) {
+GameObject& child(GameObject& parent, std::string_view name, Vec2 local, float rot) {
     GameObject& c = parent.scene().createChild(parent, name);
     c.setLocalPosition(toVec3(local));
     c.setLocalRotation(rot);
@@ -100,8 +100,11 @@ ObjectRef switchedHighlight(GameObject& parent, const char* shape, Color color, 
 
 void sidePieces(GameObject& root, std::array<ObjectRef, 6>& out, Color color, Color colourBlind,
                 float size, const char* layer, int order) {
+    static const char* const kNames[6] = {"indicator1", "indicator2", "indicator3",
+                                          "indicator4", "indicator5", "indicator6"};
     for (int k = 1; k <= 6; ++k) {
-        GameObject& piece = child(root, "indicator" + std::to_string(k), {}, sideAngle(k) - 90.0f);
+        GameObject& piece =
+            child(root, kNames[static_cast<std::size_t>(k - 1)], {}, sideAngle(k) - 90.0f);
         styled(sprite(piece, "piece", color, {size, size}, layer, order), colourBlind);
         piece.setActive(false);
         out[static_cast<std::size_t>(k - 1)] = piece.ref();

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board_names.hpp"
@@ -33,7 +34,7 @@ inline constexpr float kCellDrawSize = 2 * board::kCircumradius * 0.95f;
 
 SpriteRenderer& sprite(GameObject& o, const char* name, Color color, Vec2 size, const char* layer,
                        int order);
-GameObject& child(GameObject& parent, const std::string& name, Vec2 local = {}, float rot = 0);
+GameObject& child(GameObject& parent, std::string_view name, Vec2 local = {}, float rot = 0);
 // The corners of a flat-topped hexagon of this circumradius.
 std::vector<Vec2> hexagon(float circumradius);
 
