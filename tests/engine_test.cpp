@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -357,6 +359,23 @@ TEST(Physics, AnAreaBeneathAMovedObjectMovesWithItHoweverItCameThere) {
     EXPECT_EQ(areaAt({-20, 0}), &held);
     EXPECT_EQ(areaAt({-20, 10}), &probe);
     EXPECT_EQ(areaAt({0, 10}), nullptr) << "the probe is not where it was switched off";
+}
+
+// An object's inverse turn is taken from its turn's own cosine and sine, which holds only while
+// the maths library's cosine is exactly even and its sine exactly odd, to the last bit: every
+// hundredth of a degree over ten turns either way, and far out.
+TEST(GameObject, TheInverseTurnIsExactlyTheTurnOfTheOppositeAngle) {
+    int differ = 0;
+    auto check = [&differ](float degrees) {
+        const float r = radians(degrees), ir = radians(-degrees);
+        const float c = std::cos(r), s = std::sin(r);
+        if (std::memcmp(&c, std::array{std::cos(ir)}.data(), sizeof c) != 0 ||
+            std::memcmp(std::array{-s}.data(), std::array{std::sin(ir)}.data(), sizeof s) != 0)
+            ++differ;
+    };
+    for (int i = -360000; i <= 360000; ++i) check(static_cast<float>(i) * 0.01f);
+    for (float far : {1e5f, 3.3e6f, 1e9f, 1e30f}) check(far);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(Animator, TransitionsOnParametersAndFiresEventsAsTheClockPasses) {

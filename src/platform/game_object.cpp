@@ -153,9 +153,11 @@ void GameObject::refreshTurn() {
     const float r = radians(localRot_);
     cos_ = std::cos(r);
     sin_ = std::sin(r);
-    const float ir = radians(-localRot_);
-    icos_ = std::cos(ir);
-    isin_ = std::sin(ir);
+    // The inverse turn's pair, as cos and sin of radians(-localRot_) give it: the library's
+    // cosine is exactly even and its sine exactly odd (a test holds it to that), so the pair
+    // is the same numbers without two more calls; every piece made turns once or more.
+    icos_ = cos_;
+    isin_ = -sin_;
 }
 
 // The world position and rotation are worked out the same way as ever, through the parents,
