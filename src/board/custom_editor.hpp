@@ -9,7 +9,7 @@ namespace hm {
 
 // Sits on every design marker of a level template: what the position holds and, for a
 // generator or collector, its side pattern.
-class CustomEditor : public Behaviour {
+class CustomEditor final : public Behaviour {
   public:
     bool grid = true, block = false, collector = false, generator = false;
     int c = 1;  // 1 cell, 2 blocked cell, 3 collector, 4 generator

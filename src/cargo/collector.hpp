@@ -15,7 +15,7 @@ class TextLabel;
 
 // A cargo sink: accepts a block whose pieces, where they lie on the board, are exactly its
 // pattern, and fails the run on any other.
-class Collector : public Behaviour {
+class Collector final : public Behaviour {
   public:
     int grid = board::kGridMask;
     int unitBlayer = 16384;

@@ -12,7 +12,7 @@ namespace hm {
 
 // A cargo source: keeps one block of its pattern waiting on its cell, making a new one
 // whenever a step ends with the cell empty.
-class Generator : public Behaviour {
+class Generator final : public Behaviour {
   public:
     int grid = board::kGridMask;
     int unitLayer = board::kUnitMask;

@@ -12,7 +12,7 @@ namespace hm {
 // A cargo block: six sides that carry a piece or not. The pattern lives in the block's own
 // frame; the indicators and markers turn with it, so comparisons happen where the pieces
 // actually lie on the board.
-class UnitB : public Behaviour {
+class UnitB final : public Behaviour {
   public:
     int grid = board::kGridMask;
     int unitBlayer = 16384;

@@ -8,7 +8,7 @@ namespace hm {
 
 // A module's order record: its order number and phase mode, and the order digit it shows on
 // the cell beneath it.
-class Flag : public Behaviour {
+class Flag final : public Behaviour {
   public:
     bool selected = false;
     int counter = 0;

@@ -12,7 +12,7 @@ class TextLabel;
 // Shows on a module's body which phase it keeps to: nothing when it acts in both, "I" for
 // phase 1 only, "II" for phase 2 only. It follows the PM message that every change of the phase
 // mode sends, and stays upright at the same corner of the cell however the module turns.
-class PhaseBadge : public Behaviour {
+class PhaseBadge final : public Behaviour {
   public:
     ObjectRef label;
     Vec2 offset{-0.46f, 0.27f};  // from the module's centre, in board terms

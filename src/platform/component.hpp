@@ -53,6 +53,9 @@ template <class T>
 T* componentCast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
+    } else if constexpr (std::is_final_v<T>) {
+        // Nothing derives from T: it is T exactly or not at all, which needs no memory.
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
     } else {
         if (!c) return nullptr;
         struct Seen {

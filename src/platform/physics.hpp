@@ -14,7 +14,7 @@ class PhysicsWorld;
 // A 2D trigger shape on its object's physics layer: a circle or a convex polygon (counter-
 // clockwise points) in the object's frame. Found by queries and raising overlap-begin events
 // while it is enabled and its object active.
-class TriggerArea : public Component {
+class TriggerArea final : public Component {
   public:
     enum class Shape { Circle, Polygon };
     Shape shape = Shape::Circle;

@@ -79,7 +79,7 @@ class DrawLayer {
 
 // A named procedural drawing ("hexagon", "circle", "arrow", ...) of a given size in the
 // object's frame. enabled() is shown/hidden.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
   public:
     SpriteRenderer() : Component(DrawKind::Sprite) {}
     std::string sprite = "hexagon";
@@ -107,7 +107,7 @@ class LineRenderer : public Component {
 };
 
 // A text label; the text may carry <color=#RRGGBB> / <color=#RRGGBBAA> tags.
-class TextLabel : public Component {
+class TextLabel final : public Component {
   public:
     TextLabel() : Component(DrawKind::Text) {}
     std::string text;

@@ -38,7 +38,7 @@ struct LookState {
 // only (the colour-blind look adds symbols that the standard look does without). It restyles
 // the sprite renderer of its own object, so pieces created later and pieces already on the
 // board agree.
-class LookPart : public Component {
+class LookPart final : public Component {
   public:
     enum class Show { Both, ColourBlindOnly };
     Color standard{};
