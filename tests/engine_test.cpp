@@ -313,6 +313,23 @@ TEST(Physics, AreasFarApartAreAllFoundWhereverTheyStand) {
     EXPECT_EQ(w.physics().overlapPoint({-2e5f, -7e4f}, ~0u), nullptr) << "the old place is empty";
 }
 
+// A new layer takes effect where the area stands, without it moving: it is found by a query
+// on the new layer only.
+TEST(Physics, AnAreaGivenANewLayerIsFoundOnItOnly) {
+    World w;
+    std::vector<std::string> log;
+    GameObject& a = w.scene().instantiate(circleRecorder(log, "a"), {});
+    a.setLayer(3);
+    w.step(1.0f / 60);
+    ASSERT_EQ(w.physics().overlapPoint({0.1f, 0}, 1u << 3), a.triggerAreas().front());
+    a.setLayer(6);
+    w.step(1.0f / 60);
+    EXPECT_EQ(w.physics().overlapPoint({0.1f, 0}, 1u << 6), a.triggerAreas().front());
+    EXPECT_EQ(w.physics().overlapPoint({0.1f, 0}, 1u << 3), nullptr);
+    EXPECT_EQ(w.physics().overlapCircleAll({0, 0}, 0.1f, 1u << 6).size(), 1u);
+    EXPECT_TRUE(w.physics().overlapCircleAll({0, 0}, 0.1f, 1u << 3).empty());
+}
+
 // A move reaches every area beneath the moved object, however it came to be there: given to a
 // piece after it was made, brought in under another parent, or out of play while it moved.
 TEST(Physics, AnAreaBeneathAMovedObjectMovesWithItHoweverItCameThere) {

@@ -115,7 +115,7 @@ PhysicsWorld::Cells PhysicsWorld::cellsOf(const TriggerArea& a) {
             cellIndex(a.center_.y + r)};
 }
 
-std::vector<TriggerArea*>* PhysicsWorld::cellAt(int x, int y) {
+PhysicsWorld::Cell* PhysicsWorld::cellAt(int x, int y) {
     const int dx = x - denseX_, dy = y - denseY_;
     if (dx >= 0 && dx < denseW_ && dy >= 0 && dy < denseH_)
         return &dense_[static_cast<std::size_t>(dy) * static_cast<std::size_t>(denseW_) +
@@ -125,8 +125,8 @@ std::vector<TriggerArea*>* PhysicsWorld::cellAt(int x, int y) {
     return it == far_.end() ? nullptr : &it->second;
 }
 
-std::vector<TriggerArea*>& PhysicsWorld::cellFor(int x, int y) {
-    if (std::vector<TriggerArea*>* cell = cellAt(x, y)) return *cell;
+PhysicsWorld::Cell& PhysicsWorld::cellFor(int x, int y) {
+    if (Cell* cell = cellAt(x, y)) return *cell;
     // Grown with room to spare around it, so that pieces moving about the edge do not grow it
     // again cell by cell.
     constexpr int kMargin = 4;
@@ -144,8 +144,7 @@ std::vector<TriggerArea*>& PhysicsWorld::cellFor(int x, int y) {
 
 void PhysicsWorld::growDense(int minX, int minY, int maxX, int maxY) {
     const int w = maxX - minX + 1, h = maxY - minY + 1;
-    std::vector<std::vector<TriggerArea*>> grown(static_cast<std::size_t>(w) *
-                                                 static_cast<std::size_t>(h));
+    std::vector<Cell> grown(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int dy = 0; dy < denseH_; ++dy)
         for (int dx = 0; dx < denseW_; ++dx) {
             const std::size_t to = static_cast<std::size_t>(denseY_ + dy - minY) * w +
@@ -180,18 +179,19 @@ void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
     a.maxY_ = c.maxY;
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
-            auto& cell = cellFor(x, y);
+            Cell& cell = cellFor(x, y);
             auto it = std::lower_bound(
-                cell.begin(), cell.end(), &a,
-                [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
-            cell.insert(it, &a);
+                cell.begin(), cell.end(), a.serial_,
+                [](const Filed& f, std::uint32_t serial) { return f.area->serial_ < serial; });
+            cell.insert(it, Filed{&a, layerBit(a.layer_)});
         }
 }
 
 void PhysicsWorld::removeFromGrid(TriggerArea& a) {
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
-            if (auto* cell = cellAt(x, y)) std::erase(*cell, &a);
+            if (Cell* cell = cellAt(x, y))
+                std::erase_if(*cell, [&a](const Filed& f) { return f.area == &a; });
         }
 }
 
@@ -205,13 +205,15 @@ void PhysicsWorld::flush() {
         if (!a->gridDirty_) continue;
         a->gridDirty_ = false;
         const bool was = a->participating_;
+        const int filedLayer = a->layer_;
         a->participating_ = a->enabled() && a->gameObject().activeInHierarchy();
         if (a->participating_) {
             a->layer_ = a->gameObject().layer();
             refreshGeometry(*a);
         }
-        // Most moves stay within the grid cells the area already covers: nothing to re-file.
-        if (was && a->participating_) {
+        // Most moves stay within the grid cells the area already covers: nothing to re-file
+        // (unless the layer filed with it changed).
+        if (was && a->participating_ && a->layer_ == filedLayer) {
             const Cells c = cellsOf(*a);
             if (c.minX == a->minX_ && c.minY == a->minY_ && c.maxX == a->maxX_ &&
                 c.maxY == a->maxY_)
@@ -296,9 +298,9 @@ TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
     flush();
     const auto* cell = cellAt(cellIndex(p.x), cellIndex(p.y));
     if (!cell) return nullptr;
-    for (auto* a : *cell) {  // sorted by creation
-        if (!((mask >> a->layer_) & 1u)) continue;
-        if (containsPoint(*a, p)) return a;
+    for (const Filed& f : *cell) {  // sorted by creation
+        if (!(mask & f.layerBit)) continue;
+        if (containsPoint(*f.area, p)) return f.area;
     }
     return nullptr;
 }
@@ -321,8 +323,9 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
         for (int y = y0; y <= y1; ++y) {
             const auto* cell = cellAt(x, y);
             if (!cell) continue;
-            for (auto* a : *cell) {
-                if (!((mask >> a->layer_) & 1u)) continue;
+            for (const Filed& f : *cell) {
+                TriggerArea* a = f.area;
+                if (!(mask & f.layerBit)) continue;
                 if (std::find(out.begin(), out.end(), a) != out.end()) continue;
                 if (withinCircle(*a, c, r)) out.push_back(a);
             }
@@ -356,9 +359,9 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
             for (int y = a->minY_; y <= a->maxY_; ++y) {
                 const auto* cell = cellAt(x, y);
                 if (!cell) continue;
-                for (auto* b : *cell) {
-                    const int other = b->layer_;
-                    if (b == a || other < 0 || other > 31 || !((hits >> other) & 1u)) continue;
+                for (const Filed& f : *cell) {
+                    if (!(hits & f.layerBit) || f.area == a) continue;
+                    TriggerArea* b = f.area;
                     if (std::find(now.begin(), now.end(), b) != now.end()) continue;
                     if (overlaps(*a, *b)) now.push_back(b);
                 }

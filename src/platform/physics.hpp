@@ -103,10 +103,20 @@ class PhysicsWorld {
     static std::int64_t key(int x, int y) {
         return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
     }
+    // An area as a cell files it, with its layer's bit beside it: most areas near a moving one
+    // are on layers it does not meet, and are passed over without being looked at.
+    struct Filed {
+        TriggerArea* area;
+        std::uint32_t layerBit;
+    };
+    using Cell = std::vector<Filed>;
+    static std::uint32_t layerBit(int layer) {
+        return layer >= 0 && layer <= 31 ? 1u << layer : 0u;
+    }
     // The areas filed under a grid cell, earliest created first; null when none ever were.
-    std::vector<TriggerArea*>* cellAt(int x, int y);
+    Cell* cellAt(int x, int y);
     // The same, made when missing: the dense box grows to take the cells in.
-    std::vector<TriggerArea*>& cellFor(int x, int y);
+    Cell& cellFor(int x, int y);
     void growDense(int minX, int minY, int maxX, int maxY);
 
     static constexpr float kCell = 2.0f;
@@ -116,8 +126,8 @@ class PhysicsWorld {
     // large, is filed by hash instead.
     static constexpr std::int64_t kMaxDenseCells = 1 << 16;
     int denseX_ = 0, denseY_ = 0, denseW_ = 0, denseH_ = 0;
-    std::vector<std::vector<TriggerArea*>> dense_;
-    std::unordered_map<std::int64_t, std::vector<TriggerArea*>> far_;
+    std::vector<Cell> dense_;
+    std::unordered_map<std::int64_t, Cell> far_;
     std::vector<TriggerArea*> dirty_;
     // Emptied contact lists of removed areas, for the next areas added.
     std::vector<std::vector<TriggerArea*>> spareContacts_;
