@@ -58,12 +58,16 @@ int BandFrame::quietFrames(float, int) const {
     return swallowing_ ? 0 : kAlwaysQuiet;
 }
 
+BandFrame::ViewKey BandFrame::viewNow() const {
+    const Camera& cam = world().camera();
+    return {cam.position.x,  cam.position.y,   cam.halfHeight,
+            cam.screenWidth, cam.screenHeight, uiScale(world())};
+}
+
 void BandFrame::update() {
     Input& in = world().input();
     // Most frames nothing is pressed and the view stands still: the bars are where they were.
-    const Camera& cam = world().camera();
-    const ViewKey view{cam.position.x,  cam.position.y,   cam.halfHeight,
-                       cam.screenWidth, cam.screenHeight, uiScale(world())};
+    const ViewKey view = viewNow();
     if (!in.pointerWentDown && !swallowing_ && view == viewPlaced_) return;
     const BandSpan span = shownBandSpan(world());
     if (in.pointerWentDown) {
@@ -76,14 +80,14 @@ void BandFrame::update() {
         in.pointerWentDown = in.pointerIsDown = in.pointerWentUp = false;
         if (released) swallowing_ = false;
     }
+    if (view == viewPlaced_) return;
     placeBars(span);
     viewPlaced_ = view;
 }
 
 void BandFrame::placeBars() {
-    placed_ = {};
-    viewPlaced_ = {};
     placeBars(shownBandSpan(world()));
+    viewPlaced_ = viewNow();
 }
 
 void BandFrame::placeBars(const BandSpan& span) {
@@ -92,10 +96,6 @@ void BandFrame::placeBars(const BandSpan& span) {
     const float reach = std::max(cam.halfHeight * 4.0f, 100.0f);
     const float width = reach * static_cast<float>(std::max(cam.screenWidth, 1)) /
                         static_cast<float>(std::max(cam.screenHeight, 1));
-    // Most frames the camera stands still: the bars are where they were put.
-    const Placed now{span.bottom, span.top, cam.position.x, reach, width, topBar, bottomBar};
-    if (now == placed_) return;
-    placed_ = now;
     auto place = [&](ObjectRef ref, float edge, float outward) {
         GameObject* bar = scene().get(ref);
         if (!bar) return;

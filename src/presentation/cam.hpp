@@ -43,19 +43,13 @@ class BandFrame : public Behaviour {
     void placeBars(const BandSpan& span);
 
     bool swallowing_ = false;  // the press under way started on a bar
-    // What the bars were last placed for.
-    struct Placed {
-        float bottom = 0, top = 0, x = 0, reach = 0, width = 0;
-        ObjectRef topBar, bottomBar;
-        bool operator==(const Placed&) const = default;
-    };
-    Placed placed_;
-    // The view the bars were last placed for by update(): the span follows from it.
+    // The view the bars were last placed for: their span and size follow from it.
     struct ViewKey {
         float x = 0, y = 0, halfHeight = -1;
         int width = -1, height = -1, scale = -1;
         bool operator==(const ViewKey&) const = default;
     };
+    ViewKey viewNow() const;
     ViewKey viewPlaced_;
 };
 inline constexpr const char* kBandFrameName = "BandFrame";
