@@ -176,15 +176,6 @@ int Module::quietFrames(float dt, int limit) const {
     return kAlwaysQuiet;
 }
 
-void Module::quietStep(float dt) {
-    if (run().error) return;
-    if (phaseGateOpen() && move) {
-        if (timer < run().pauseTime) timer += dt * waitRate();
-    } else if (move || pause) {
-        if (timer < run().pauseTime2) timer += dt;
-    }
-}
-
 void Module::quietSteps(int frames, float dt) {
     if (run().error) return;
     if (phaseGateOpen() && move) {

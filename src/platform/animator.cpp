@@ -241,12 +241,6 @@ int Animator::quietFrames(float dt, int limit) const {
     return limit;
 }
 
-void Animator::quietStep(float dt) {
-    catchUp();
-    if (isResting()) return;
-    advanceClock(controller->states[static_cast<std::size_t>(state_)], dt);
-}
-
 void Animator::quietSteps(int frames, float dt) {
     catchUp();
     if (isResting()) return;
