@@ -44,8 +44,7 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return (collide_[a] >> b) & 1u;
+    return (meets(a) & layerBit(b)) != 0;
 }
 
 void PhysicsWorld::add(TriggerArea& a) {
@@ -347,14 +346,13 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
     std::vector<TriggerArea*>& now = now_;
     for (auto* a : work_) {
         a->contactDirty_ = false;
-        if (!a->participating_ || collide_[a->layer_ & 31] == 0) {
+        // layersCollide(a's layer, b's layer), with a's row read once.
+        const std::uint32_t hits = meets(a->layer_);
+        if (!a->participating_ || hits == 0) {
             dropContacts(*a);
             continue;
         }
         now.clear();
-        // layersCollide(a's layer, b's layer), with a's row read once.
-        const int layer = a->layer_;
-        const std::uint32_t hits = layer >= 0 && layer <= 31 ? collide_[layer] : 0u;
         for (int x = a->minX_; x <= a->maxX_; ++x)
             for (int y = a->minY_; y <= a->maxY_; ++y) {
                 const auto* cell = cellAt(x, y);

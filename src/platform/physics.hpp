@@ -113,6 +113,10 @@ class PhysicsWorld {
     static std::uint32_t layerBit(int layer) {
         return layer >= 0 && layer <= 31 ? 1u << layer : 0u;
     }
+    // The layers one meets, as bits; none for a layer outside the 32.
+    std::uint32_t meets(int layer) const {
+        return layer >= 0 && layer <= 31 ? collide_[layer] : 0u;
+    }
     // The areas filed under a grid cell, earliest created first; null when none ever were.
     Cell* cellAt(int x, int y);
     // The same, made when missing: the dense box grows to take the cells in.
