@@ -25,8 +25,9 @@ class Component {
     Component& operator=(const Component&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
-    Scene& scene() const;
-    World& world() const;
+    // Defined with the scene (scene.hpp), inline: behaviours ask for these all through a frame.
+    inline Scene& scene() const;
+    inline World& world() const;
 
     bool enabled() const { return enabled_; }
     DrawKind drawKind() const { return drawKind_; }

@@ -37,13 +37,6 @@ class RefBatch {
 
 }  // namespace
 
-Scene& Component::scene() const {
-    return owner_->scene();
-}
-World& Component::world() const {
-    return owner_->scene().world();
-}
-
 void Component::setEnabled(bool on) {
     if (on == enabled_) return;
     enabled_ = on;

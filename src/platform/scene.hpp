@@ -234,4 +234,12 @@ inline GameObject* Scene::get(ObjectRef ref) const {
     return s.generation == ref.generation ? s.obj.get() : nullptr;
 }
 
+inline Scene& Component::scene() const {
+    return owner_->scene();
+}
+
+inline World& Component::world() const {
+    return owner_->scene().world();
+}
+
 }  // namespace hm

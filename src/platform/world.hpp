@@ -54,14 +54,14 @@ class World {
 
     // The world's single instance of T, created on first use. Found by a number per type, not
     // by hashing the type's name: game code asks for its states every frame.
+    // The lookup is kept small enough to inline at every caller; making the state is not.
     template <class T>
     T& state() {
         const std::size_t index = stateSlot<T>();
-        if (index >= states_.size()) states_.resize(index + 1);
-        auto& slot = states_[index];
-        if (!slot)
-            slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-        return *static_cast<T*>(slot.get());
+        if (index < states_.size()) [[likely]]
+            if (void* made = states_[index].get()) [[likely]]
+                return *static_cast<T*>(made);
+        return makeState<T>(index);
     }
 
     // One frame: trigger overlaps, start(), update(), end-of-frame removals. Rendering is the
@@ -80,6 +80,13 @@ class World {
     static std::size_t stateSlot() {
         static const std::size_t slot = newStateSlot();
         return slot;
+    }
+    template <class T>
+    [[gnu::noinline]] T& makeState(std::size_t index) {
+        if (index >= states_.size()) states_.resize(index + 1);
+        auto& slot = states_[index];
+        slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        return *static_cast<T*>(slot.get());
     }
 
     PhysicsWorld physics_;
