@@ -6,10 +6,6 @@
 
 namespace hm {
 
-RunState& runState(World& world) {
-    return world.state<RunState>();
-}
-
 void raiseError(World& world, GameObject& reporter, GameObject* other, const char* reason) {
     RunState& rs = runState(world);
     rs.error = true;

@@ -4,11 +4,11 @@
 
 #include "platform/math.hpp"
 #include "platform/object_ref.hpp"
+#include "platform/world.hpp"
 
 namespace hm {
 
 class GameObject;
-class World;
 
 // Who raised the error state first, against what, where and when: what a player sees as the
 // two highlighted pieces, kept in words for the command line and tests.
@@ -35,7 +35,9 @@ struct RunState {
     ErrorReport firstError;
 };
 
-RunState& runState(World& world);
+inline RunState& runState(World& world) {
+    return world.state<RunState>();
+}
 
 // Sets the error state on behalf of reporter and keeps the first report of a run.
 void raiseError(World& world, GameObject& reporter, GameObject* other, const char* reason);

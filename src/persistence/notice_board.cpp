@@ -6,8 +6,10 @@
 namespace hm {
 
 void NoticeBoard::update() {
-    waitForLeaderboard(world(), world().time().unscaledDeltaTime());
-    showWaitingNotice(world());
+    World& w = world();
+    // Nearly every frame there is nothing to wait for and nothing to show.
+    if (w.state<LeaderboardRequest>().waiting) waitForLeaderboard(w, w.time().unscaledDeltaTime());
+    if (!w.state<WaitingNotices>().notices.empty()) showWaitingNotice(w);
 }
 
 int NoticeBoard::quietFrames(float, int) const {

@@ -459,10 +459,6 @@ void fitBandView(World& world) {
     }
 }
 
-int uiScale(World& world) {
-    return world.state<LookState>().uiScale;
-}
-
 void setUiScale(World& world, int percent) {
     world.state<LookState>().uiScale = validUiScale(percent);
     for (GameObject* obj : world.scene().objects())

@@ -6,6 +6,7 @@
 #include "platform/behaviour.hpp"
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/world.hpp"
 
 namespace hm {
 
@@ -225,7 +226,9 @@ bool colourBlindLook(World& world);
 // Switches the world to the look and restyles every marked part in the scene, shown or not.
 void setColourBlindLook(World& world, bool on);
 
-int uiScale(World& world);
+inline int uiScale(World& world) {
+    return world.state<LookState>().uiScale;
+}
 // Sets the world's UI scale (made valid first) and resizes every scaled window in the scene.
 void setUiScale(World& world, int percent);
 
