@@ -38,7 +38,8 @@ void ComponentStore::give(void* block, std::size_t size) noexcept {
 
 GameObject::GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
                        std::string_view name)
-    : scene_(&scene), store_(&store), ref_(ref), serial_(serial), name_(name) {}
+    : GameObjectFields{.scene_ = &scene, .store_ = &store, .ref_ = ref, .serial_ = serial},
+      name_(name) {}
 
 GameObject::~GameObject() = default;
 
@@ -54,21 +55,13 @@ void GameObject::emptyLists() {
     components_.clear();
 }
 
-GameObject::Lists GameObject::takeLists() {
-    emptyLists();
-    return Lists{std::move(name_),       std::move(children_),      std::move(components_),
-                 std::move(behaviours_), std::move(componentList_), std::move(areas_)};
-}
-
-void GameObject::adoptLists(Lists&& l, std::string_view name) {
-    name_ = std::move(l.name);
+void GameObject::remakeAs(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
+                          std::string_view name) {
+    // The lists were emptied when the object was removed (Scene::removeDestroyed).
+    static_cast<GameObjectFields&>(*this) =
+        GameObjectFields{.scene_ = &scene, .store_ = &store, .ref_ = ref, .serial_ = serial};
     name_.assign(name);
-    children_ = std::move(l.children);
-    components_ = std::move(l.components);
-    behaviours_ = std::move(l.behaviours);
-    componentList_ = std::move(l.componentList);
-    areas_ = std::move(l.areas);
-    // Storage taken over is used for objects of every kind: a leaf's lists would be too small
+    // Storage taken back is used for objects of every kind: a leaf's lists would be too small
     // for the next cargo root. Each list gets, once, room for what most pieces hold, so that
     // the storage going round in a run stops allocating after its first turns.
     constexpr std::size_t kChildren = 16, kComponents = 4, kAreas = 1;

@@ -49,9 +49,42 @@ class ComponentStore {
     std::array<Free*, kClasses> free_{};
 };
 
+class GameObject;
+
+// What an object is, apart from its name and lists: all of it starts as a new object's does.
+// Kept as one part so that the storage of a removed object, taken back for a new one, is made
+// over in one assignment (see GameObject::remakeAs) and cannot keep a stale field by omission.
+struct GameObjectFields {
+    Scene* scene_ = nullptr;
+    ComponentStore* store_ = nullptr;
+    ObjectRef ref_{};
+    std::uint64_t serial_ = 0;
+    NameId tag_ = 0;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool live_ = false;  // the object's lifecycle has begun (awake may run)
+    std::uint64_t destroyMark_ = 0;
+    bool doomed_ = false;          // on the scene's list of objects being removed
+    bool wakesOnChanges_ = false;  // a behaviour of it sleeps until it changes (wakeOnChanges)
+    // It or something beneath it has a trigger area or wakes on changes: a move must reach
+    // those. Set on every object above as well, and never cleared (a spare "yes" costs a walk).
+    bool noticeBelow_ = false;
+
+    Vec3 localPos_{};
+    float localRot_ = 0;
+    float cos_ = 1, sin_ = 0;    // of localRot_
+    float icos_ = 1, isin_ = 0;  // of -localRot_
+    mutable bool worldCached_ = false;
+    mutable Vec3 worldPos_{};
+    mutable float worldRot_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    GameObject* parent_ = nullptr;
+};
+
 // A node of the scene: name, tag, physics layer, active flag, a 2D transform (positions keep a
 // z value) and components. Owned by the Scene; everything else holds an ObjectRef.
-class GameObject {
+class GameObject : private GameObjectFields {
   public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -168,26 +201,16 @@ class GameObject {
         }
     };
     using OwnedComponent = std::unique_ptr<Component, Release>;
-    // The lists an object keeps when the scene takes it back for another: empty, with their
-    // room, so that the next object's pieces go in without allocating.
-    struct Lists {
-        std::string name;
-        std::vector<GameObject*> children;
-        std::vector<OwnedComponent> components;
-        std::vector<Behaviour*> behaviours;
-        std::vector<Component*> componentList;
-        std::vector<TriggerArea*> areas;
-    };
-
     GameObject(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
                std::string_view name);
     // Destroys the components (in the order a destructor would) and empties the lists, which
     // keep their room.
     void emptyLists();
-    // Empties the lists and hands them over.
-    Lists takeLists();
-    // Takes over a removed object's lists, its name's room among them, and names the object.
-    void adoptLists(Lists&& lists, std::string_view name);
+    // Makes a removed object's storage over as a new object: everything is as the constructor
+    // gives it, only the lists (the name's among them) keep the room they had, so that the next
+    // object's pieces go in without allocating.
+    void remakeAs(Scene& scene, ComponentStore& store, ObjectRef ref, std::uint64_t serial,
+                  std::string_view name);
 
     // behaviour and area: the component as one, or null when it is not one.
     void attach(OwnedComponent c, Behaviour* behaviour, TriggerArea* area);
@@ -196,33 +219,9 @@ class GameObject {
     void cacheWorld() const;
     void refreshActiveInHierarchy(bool parentActive);
 
-    Scene* scene_;
-    ComponentStore* store_;
-    ObjectRef ref_;
-    std::uint64_t serial_;
-    std::string name_;
-    NameId tag_ = 0;
-    int layer_ = 0;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    bool live_ = false;  // the object's lifecycle has begun (awake may run)
-    std::uint64_t destroyMark_ = 0;
-    bool doomed_ = false;          // on the scene's list of objects being removed
-    bool wakesOnChanges_ = false;  // a behaviour of it sleeps until it changes (wakeOnChanges)
-    // It or something beneath it has a trigger area or wakes on changes: a move must reach
-    // those. Set on every object above as well, and never cleared (a spare "yes" costs a walk).
-    bool noticeBelow_ = false;
     void markNoticeBelow();
 
-    Vec3 localPos_{};
-    float localRot_ = 0;
-    float cos_ = 1, sin_ = 0;    // of localRot_
-    float icos_ = 1, isin_ = 0;  // of -localRot_
-    mutable bool worldCached_ = false;
-    mutable Vec3 worldPos_{};
-    mutable float worldRot_ = 0;
-    Vec3 localScale_{1, 1, 1};
-    GameObject* parent_ = nullptr;
+    std::string name_;
     std::vector<GameObject*> children_;
 
     std::vector<OwnedComponent> components_;

@@ -99,13 +99,9 @@ GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
     } else {
         // A removed object's storage, made over as a new object: everything about it is what
         // the constructor gives, only its lists keep the room they had.
-        GameObject* shell = spares_.back().release();
+        slot.obj = std::move(spares_.back());
         spares_.pop_back();
-        GameObject::Lists lists = shell->takeLists();
-        shell->~GameObject();
-        ::new (shell) GameObject(*this, componentStore_, ref, nextSerial_++, {});
-        shell->adoptLists(std::move(lists), name);
-        slot.obj.reset(shell);
+        slot.obj->remakeAs(*this, componentStore_, ref, nextSerial_++, name);
     }
     GameObject* obj = slot.obj.get();
     order_.push_back(obj);
