@@ -177,8 +177,8 @@ void Animator::applyPose() {
         break;
     }
     GameObject& o = gameObject();
-    o.setLocalPosition(restPosition_ + toVec3(k.offset));
-    o.setLocalScale({restScale_.x * k.scale, restScale_.y * k.scale, restScale_.z});
+    o.setLocalPositionAndScale(restPosition_ + toVec3(k.offset),
+                               {restScale_.x * k.scale, restScale_.y * k.scale, restScale_.z});
     // The fade reaches everything drawn beneath the object. Which components those are changes
     // only when the scene's structure does, so the list is kept until then.
     if (fadeVersion_ != scene().structureVersion()) {

@@ -142,6 +142,13 @@ void GameObject::setLocalScale(Vec3 s) {
     transformChanged();
 }
 
+void GameObject::setLocalPositionAndScale(Vec3 p, Vec3 s) {
+    if (p == localPos_ && s == localScale_) return;
+    localPos_ = p;
+    localScale_ = s;
+    transformChanged();
+}
+
 void GameObject::refreshTurn() {
     const float r = radians(localRot_);
     cos_ = std::cos(r);

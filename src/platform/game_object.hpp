@@ -120,6 +120,8 @@ class GameObject : private GameObjectFields {
     void setLocalRotation(float degrees);
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
+    // Both at once, telling what lies beneath of one change (an animated pose sets both).
+    void setLocalPositionAndScale(Vec3 p, Vec3 s);
 
     Vec3 position() const;
     void setPosition(Vec3 p);
