@@ -195,17 +195,21 @@ bool Animator::isResting() const {
            !paramsChanged_;
 }
 
+namespace {
+// Only a part with something beneath it to tell can hold an area: the others need no look.
+bool anyAreaFrom(const GameObject& g) {
+    if (g.onlyDrawnBeneath()) return false;
+    if (!g.triggerAreas().empty()) return true;
+    for (const GameObject* c : g.children())
+        if (anyAreaFrom(*c)) return true;
+    return false;
+}
+}  // namespace
+
 bool Animator::subtreeHasAreas() const {
     if (areasVersion_ != scene().structureVersion()) {
         areasVersion_ = scene().structureVersion();
-        std::vector<const GameObject*> stack{&gameObject()};
-        subtreeHasAreas_ = false;
-        while (!stack.empty() && !subtreeHasAreas_) {
-            const GameObject* g = stack.back();
-            stack.pop_back();
-            subtreeHasAreas_ = !g->triggerAreas().empty();
-            for (const GameObject* c : g->children()) stack.push_back(c);
-        }
+        subtreeHasAreas_ = anyAreaFrom(gameObject());
     }
     return subtreeHasAreas_;
 }

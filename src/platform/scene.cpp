@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <unordered_set>
 
 #include "platform/animator.hpp"
@@ -162,6 +163,13 @@ GameObject& Scene::instantiate(const Template& t, Vec3 position, float rotation,
 bool Scene::updatesBefore(const Behaviour* x, const Behaviour* y) {
     const auto sx = x->gameObject().serial_, sy = y->gameObject().serial_;
     return sx != sy ? sx < sy : x->sequence_ < y->sequence_;
+}
+
+bool Scene::isDue(const Behaviour& b) {
+    // relist keeps the list to enabled behaviours on active objects, at once as that changes;
+    // only one that joined this frame has yet to start.
+    assert(b.enabled() && b.gameObject().activeInHierarchy_);
+    return b.started_;
 }
 
 bool Scene::wantsUpdates(const Behaviour& b) {
@@ -495,7 +503,7 @@ int Scene::quietFrames(float dt, int limit) const {
     if (!world_->physics().settled()) return 0;
     int n = limit;
     for (const Behaviour* b : updaters_) {
-        if (!(b->started_ && b->enabled() && b->gameObject().activeInHierarchy_)) continue;
+        if (!isDue(*b)) continue;
         n = std::min(n, b->quietFrames(dt, n));
         if (n <= 0) return 0;
     }
@@ -503,18 +511,15 @@ int Scene::quietFrames(float dt, int limit) const {
 }
 
 void Scene::skipQuiet(int frames, float frameSeconds) {
-    auto live = [](const Behaviour* b) {
-        return b->started_ && b->enabled() && b->gameObject().activeInHierarchy_;
-    };
     if (frames <= 0) return;
     // Nothing runs between these frames that could change the time scale, so every frame has
     // the same scaled length.
     for (int k = 0; k < frames; ++k) world_->time().beginFrame(frameSeconds);
     const float dt = world_->time().deltaTime();
     for (Behaviour* b : updaters_)
-        if (live(b)) b->quietSteps(frames, dt);
+        if (isDue(*b)) b->quietSteps(frames, dt);
     for (Behaviour* b : updaters_)
-        if (live(b)) b->endQuiet();
+        if (isDue(*b)) b->endQuiet();
 }
 
 void Scene::runUpdates() {
@@ -528,7 +533,7 @@ void Scene::runUpdates() {
     // By a member index: a behaviour may put itself or another to sleep, or wake one, as it runs.
     for (nextUpdate_ = 0; nextUpdate_ < updaters_.size();) {
         Behaviour* b = updaters_[nextUpdate_++];
-        if (b->started_ && b->enabled() && b->gameObject().activeInHierarchy_) b->update();
+        if (isDue(*b)) b->update();
     }
     updating_ = false;
 }

@@ -157,6 +157,8 @@ class Scene {
     // On the update list: overrides update(), enabled on a live, active object, not asleep and
     // not being removed. relist() puts the behaviour on or off the list as that changes.
     static bool wantsUpdates(const Behaviour& b);
+    // A behaviour on the update list takes its turn this frame (it has started).
+    static bool isDue(const Behaviour& b);
     void relist(Behaviour& b);
     void sleepUpdater(Behaviour& b);
     void wakeUpdater(Behaviour& b);
