@@ -463,6 +463,19 @@ TEST(Animator, SkippedFramesStopShortOfItsNextEvent) {
     World quiet;
     animated(quiet, loop(false));
     EXPECT_EQ(quiet.fastForward(0.1f, 100), 100);
+    // A pose that carries a trigger area along is never skipped, however deep beneath it the
+    // area lies: what the area touches may change on any frame.
+    World carrying;
+    auto ctl = loop(false);
+    carrying.scene().instantiate(
+        Template{"a", [ctl](GameObject& o) {
+                     o.add<Animator>().controller = ctl;
+                     o.scene().createChild(o, "drawn").add<SpriteRenderer>();
+                     GameObject& mid = o.scene().createChild(o, "mid");
+                     o.scene().createChild(mid, "probe").add<TriggerArea>();
+                 }});
+    carrying.step(0.1f);
+    EXPECT_EQ(carrying.fastForward(0.1f, 100), 0);
 }
 
 TEST(Animator, AStateEnteredByATransitionTakesTheNextOneThatHoldsOnTheNextFrame) {
