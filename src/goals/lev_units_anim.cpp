@@ -112,8 +112,9 @@ int LevUnitsAnim::quietFrames(float dt, int limit) const {
     return limit;
 }
 
-void LevUnitsAnim::quietStep(float dt) {
-    if (startTimer) timer += dt;
+void LevUnitsAnim::quietSteps(int frames, float dt) {
+    if (!startTimer) return;
+    for (int k = 0; k < frames; ++k) timer += dt;
 }
 
 void LevUnitsAnim::update() {

@@ -31,7 +31,7 @@ class LevUnitsAnim : public Behaviour {
     void update() override;
     // The hand-over wait is a clock like any other.
     int quietFrames(float dt, int limit) const override;
-    void quietStep(float dt) override;
+    void quietSteps(int frames, float dt) override;
 
     void StartAnim1();
     void StopAnim1();

@@ -49,7 +49,6 @@ class Module : public Behaviour {
     void start() override;
     void update() override;
     int quietFrames(float dt, int limit) const override;
-    void quietStep(float dt) override { quietSteps(1, dt); }
     void quietSteps(int frames, float dt) override;
     void onTriggerEnter(GameObject& other) override;
 

@@ -71,7 +71,6 @@ class Animator final : public Behaviour {
     void awake() override;
     void update() override;
     int quietFrames(float dt, int limit) const override;
-    void quietStep(float dt) override { quietSteps(1, dt); }
     void quietSteps(int frames, float dt) override;
     void endQuiet() override;
     void onDisable() override { catchUp(); }

@@ -23,21 +23,17 @@ class Behaviour : public Component {
 
     // Fast-forward of idle frames (headless only). quietFrames(dt): how many of the coming frames,
     // each of scaled length dt, this behaviour's update() would spend doing nothing but advancing
-    // its own clocks, given that nothing else in the scene changes; 0 vetoes. quietStep(dt) does
-    // exactly those clock additions for one frame, and endQuiet() whatever the skipped updates
-    // would have left behind (a pose, a label's place). A behaviour that says nothing vetoes.
+    // its own clocks, given that nothing else in the scene changes; 0 vetoes. quietSteps(frames,
+    // dt) does exactly those clock additions for that many frames, in the order the updates
+    // would, and endQuiet() whatever the skipped updates would have left behind (a pose, a
+    // label's place). A behaviour that says nothing vetoes; one without clocks adds nothing.
     // The skipped frames of one behaviour are stepped together, before the next behaviour's:
-    // quietStep may read only the behaviour's own state and what stays fixed through quiet
+    // quietSteps may read only the behaviour's own state and what stays fixed through quiet
     // frames (the run's settings, the time scale), never another behaviour's clock.
     static constexpr int kAlwaysQuiet = 1 << 30;
     // Looking further ahead than limit frames is never needed.
     virtual int quietFrames(float /*dt*/, int /*limit*/) const { return 0; }
-    virtual void quietStep(float /*dt*/) {}
-    // All the skipped frames at once; a behaviour may do the same additions in a loop of its
-    // own, with what stays fixed through quiet frames looked up once.
-    virtual void quietSteps(int frames, float dt) {
-        for (int k = 0; k < frames; ++k) quietStep(dt);
-    }
+    virtual void quietSteps(int /*frames*/, float /*dt*/) {}
     virtual void endQuiet() {}
 
     // The class's named operations (see MessageTable); none by default.
