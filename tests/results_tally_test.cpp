@@ -215,3 +215,25 @@ TEST(ResultsTally, ANegativeRemainderIsCountedUpToZero) {
     EXPECT_EQ(panel.child("TotalunitsText")->get<TextLabel>()->text, "x  -2");
     EXPECT_TRUE(tally.startTimer);
 }
+
+// The wait before the tally hands its score over is a clock: skipped idle frames add to it
+// exactly what stepping each frame would, and stop short of the frame that hands over.
+TEST(ResultsTally, SkippedFramesOfTheHandOverWaitAddUpAsSteppedOnes) {
+    auto waiting = [](World& w) -> LevUnitsAnim& {
+        GameObject& panel = w.scene().instantiate(
+            Template{"LevelUnitsAnim", [](GameObject& o) { o.add<LevUnitsAnim>(); }});
+        w.step(1.0f / 60);
+        auto& tally = *panel.get<LevUnitsAnim>();
+        tally.startTimer = true;
+        return tally;
+    };
+    World stepped, skipped;
+    LevUnitsAnim& a = waiting(stepped);
+    LevUnitsAnim& b = waiting(skipped);
+    const int frames = skipped.fastForward(1.0f / 60, 1000);
+    ASSERT_GT(frames, 1);
+    for (int k = 0; k < frames; ++k) stepped.step(1.0f / 60);
+    EXPECT_EQ(b.timer, a.timer) << "the same additions, bit for bit";
+    EXPECT_TRUE(b.startTimer) << "the hand-over itself is not skipped";
+    EXPECT_EQ(skipped.fastForward(1.0f / 60, 1000), 0);
+}
