@@ -59,6 +59,26 @@ TEST(Mover, PushShiftsTheWholeLineOneCellAndLetsEveryPieceGoOnItsCell) {
     EXPECT_FALSE(rig.run().error);
 }
 
+// Its reach is shown from wherever it stands, step or not: taken along the line between its
+// steps, it marks only the cells that are ahead of its new place.
+TEST(Mover, ShowsItsReachFromWhereverItIsTakenBetweenItsSteps) {
+    ModuleRig rig(test::workbench(), joined({entry("Mover", 0, 1, true, 1, 2, 3)}));
+    auto& mover = rig.kind<Mover>(1);
+    auto shown = [&] {
+        int n = 0;
+        for (ObjectRef p : mover.pushMarkers)
+            if (GameObject* m = rig.scene().get(p))
+                if (GameObject* dot = m->child("reach"); dot && dot->activeSelf()) ++n;
+        return n;
+    };
+    for (int k = 0; k < 3; ++k) rig.s.step();
+    const int fromStart = shown();
+    rig.unit(1).setPosition(toVec3(cell(2, 9)));
+    for (int k = 0; k < 3; ++k) rig.s.step();
+    EXPECT_GT(fromStart, 1);
+    EXPECT_EQ(shown(), 1) << "one cell of the line is left ahead of (2, 9)";
+}
+
 // However the mover is turned: a piece read back through a turned carrier is a hair off the
 // cell's centre, and a combiner tells a held block that has been moved by its exact position.
 TEST(Mover, TurnedItStillLandsEveryPieceExactlyOnItsCell) {

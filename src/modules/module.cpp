@@ -138,8 +138,11 @@ void Module::resetPhaseFlags() {
 }
 
 void Module::update() {
-    if (!move && !pause) return;  // not its turn: most modules, most frames
-    if (run().error) return;      // frozen where it is
+    if (!move && !pause) {  // not its turn: most modules, most frames
+        if (!updatesWhileIdle()) sleepUpdates();
+        return;
+    }
+    if (run().error) return;  // frozen where it is
     const float dt = world().time().deltaTime();
     if (phaseGateOpen() && move) {
         if (timer < run().pauseTime) timer += dt * waitRate();
@@ -234,6 +237,7 @@ void Module::PhaseMode() {
 void Module::Activate() {
     activateKind();
     run().onMove = true;
+    if (move || pause) wakeUpdates();
 }
 
 void Module::GetCurrent() {

@@ -86,6 +86,9 @@ class Module : public Behaviour {
     virtual bool isTurningKind() const { return false; }
     virtual float waitRate() const { return 1.0f; }
     virtual bool restoresMarkersOnIdle() const { return false; }
+    // Between its steps a module's update does nothing, so it sleeps until activated; a kind
+    // whose update has work of its own between steps says so here.
+    virtual bool updatesWhileIdle() const { return false; }
     virtual bool deselectsLastOnRestore() const { return false; }
     virtual Vec3 snapScale() const { return {1, 1, 1}; }
 

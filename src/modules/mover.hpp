@@ -21,6 +21,8 @@ class Mover : public Module {
     void endQuiet() override { showReach(); }
 
   protected:
+    // It follows its own place as it is moved or turned, step or not (showReach).
+    bool updatesWhileIdle() const override { return true; }
     void captureMarkers() override;
     void restoreMarkers() override;
     void selectMarkers() override;
