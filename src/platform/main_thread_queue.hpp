@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,17 +21,21 @@ class MainThreadQueue {
     void post(Task task) {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        waiting_.store(true, std::memory_order_release);
     }
 
     // Main thread only. Runs the tasks that were waiting when it was called, in the order they
     // were posted; a task posted while they run waits for the next frame, so a back end that
     // posts without pause cannot keep a frame from ending. Returns how many ran.
     std::size_t drain() {
-        std::vector<Task> batch;  // empty: a frame with nothing posted allocates nothing
+        // Nearly every frame nothing was posted: that is seen without taking the lock. A task
+        // posted meanwhile is run by the next frame's drain.
+        if (!waiting_.load(std::memory_order_acquire)) return 0;
+        std::vector<Task> batch;
         {
             std::lock_guard lock(mutex_);
-            if (tasks_.empty()) return 0;
             batch.swap(tasks_);
+            waiting_.store(false, std::memory_order_relaxed);
         }
         for (Task& task : batch) task();
         return batch.size();
@@ -44,6 +49,7 @@ class MainThreadQueue {
   private:
     mutable std::mutex mutex_;
     std::vector<Task> tasks_;
+    std::atomic<bool> waiting_{false};  // tasks_ is not empty; set and cleared under the lock
 };
 
 // Posts to a queue on behalf of an owner that may be gone by the time the task runs: the task
