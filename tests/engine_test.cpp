@@ -563,8 +563,17 @@ TEST(Animator, AStatePlayedToItsEndKeepsHoldingItsPose) {
 // Where visuals may lag (a headless run skipping idle frames), a pulsing pose that only the
 // picture could see is left behind and caught up later, and every way of looking sees what
 // stepping it every frame gives: a part taken from beneath it, a new time scale, a parameter
-// that changes its state, the end of the lag.
+// that changes its state, a watcher put beneath it, the end of the lag.
 TEST(Animator, APoseLeftBehindCatchesUpToWhatEveryFrameWouldHaveShown) {
+    // Counts the times it is woken by its object moving.
+    struct Watcher : Behaviour {
+        int woken = 0;
+        void watch() { wakeOnChanges(); }
+        void update() override {
+            ++woken;
+            sleepUpdates();
+        }
+    };
     auto ctl = std::make_shared<AnimController>();
     ctl->states.push_back({"Pulse",
                            0.6f,
@@ -579,11 +588,15 @@ TEST(Animator, APoseLeftBehindCatchesUpToWhatEveryFrameWouldHaveShown) {
         GameObject* pulsing = nullptr;
         GameObject* part = nullptr;
         Animator* anim = nullptr;
+        Watcher* watcher = nullptr;
         explicit Twin(std::shared_ptr<AnimController> c, bool lag) {
-            pulsing = &w.scene().instantiate(Template{"pulsing", [c](GameObject& o) {
-                                                          o.add<SpriteRenderer>();
-                                                          o.add<Animator>().controller = c;
-                                                      }});
+            pulsing = &w.scene().instantiate(
+                Template{"pulsing", [c](GameObject& o) {
+                             o.add<SpriteRenderer>();
+                             o.add<Animator>().controller = c;
+                             o.scene().createChild(o, "watched").add<Watcher>();
+                         }});
+            watcher = pulsing->child("watched")->get<Watcher>();
             part = &w.scene().instantiate(
                 Template{"part", [](GameObject& o) { o.add<SpriteRenderer>(); }});
             part->setParent(pulsing);
@@ -640,6 +653,14 @@ TEST(Animator, APoseLeftBehindCatchesUpToWhatEveryFrameWouldHaveShown) {
         t->step(4, 0.1f);
     }
     ASSERT_NE(every.anim->stateTime(), lagging.anim->stateTime()) << "and again";
+    // From now on something beneath it hears every move of the pose: the lag ends there.
+    for (Twin* t : {&every, &lagging}) {
+        t->watcher->watch();
+        t->step(3, 0.1f);
+    }
+    same("watched");
+    EXPECT_EQ(every.watcher->woken, lagging.watcher->woken);
+    for (Twin* t : {&every, &lagging}) t->step(3, 0.1f);
     lagging.w.scene().setVisualsMayLag(false);
     same("lag ended");
 }

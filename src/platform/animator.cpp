@@ -48,8 +48,16 @@ void Animator::update() {
 // in a looping state with no events, where no transition is waiting.
 bool Animator::mayLag(float dt) {
     if (!scene().visualsMayLag()) return false;
-    // The frames left behind are all of one length: a new time scale first catches them up.
-    if (lagged_ > 0 && dt != lagDt_) catchUp();
+    if (lagged_ > 0) {
+        // Already lagging, so all below held a frame ago. What could have changed since without
+        // catching the pose up is a parameter, the controller, a watcher put beneath it, or
+        // the frame's length; a change of structure or state catches it up first.
+        if (dt == lagDt_ && !paramsChanged_ && checkedFor_ == controller.get() &&
+            gameObject().onlyDrawnBeneath())
+            return true;
+        // The frames left behind are all of one length: a new time scale first catches them up.
+        if (dt != lagDt_) catchUp();
+    }
     if (!controller || state_ < 0 || paramsChanged_ || !transitionsChecked_ ||
         checkedFor_ != controller.get())
         return false;
