@@ -1,11 +1,13 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/arg.hpp"
@@ -66,8 +68,7 @@ class MessageTable {
         }
     };
 
-    MessageTable(const MessageTable* base, std::vector<Entry> entries)
-        : base_(base), entries_(std::move(entries)) {}
+    MessageTable(const MessageTable* base, std::vector<Entry> entries);
 
     template <class B>
     static MessageTable of(std::initializer_list<Row<B>> rows, const MessageTable* base = nullptr) {
@@ -103,8 +104,17 @@ class MessageTable {
     }
 
   private:
-    const MessageTable* base_;
-    std::vector<Entry> entries_;
+    // The rows of that name, in the order they run; an empty range when there are none.
+    std::pair<const Entry*, const Entry*> rowsOf(NameId message) const;
+
+    // The base's rows and then this table's, in one list sorted by name; rows of one name keep
+    // the order they run in (base first, then as listed).
+    std::vector<Entry> rows_;
+    // By name id, up to the largest answered: one more than the index of the name's first row,
+    // 0 for a name not answered. A send asks every behaviour of its object, so both the many
+    // that do not answer and the one that does are found in one step.
+    std::vector<std::uint16_t> firstRow_;
+    std::vector<NameId> listed_;  // every row's name as listed, base first (for names())
 };
 
 }  // namespace hm
