@@ -126,7 +126,8 @@ void SoundManager::advanceRotation() {
 }
 
 void SoundManager::play(const Request& r) {
-    ++counts_[r.name];
+    if (counts_.empty()) counts_.assign(std::size(kRequests), 0);
+    ++counts_[static_cast<std::size_t>(&r - kRequests)];
     const bool servo = r.clip == &SoundManager::servo1;
     if (SoundPlayer* p = currentAudioSource.get()) {
         p->setPitch(r.followsTimeScale ? world().time().timeScale() : 1.0f);
@@ -150,8 +151,10 @@ void SoundManager::SetVolume() {
 }
 
 int SoundManager::count(const std::string& request) const {
-    auto it = counts_.find(request);
-    return it == counts_.end() ? 0 : it->second;
+    if (counts_.empty()) return 0;
+    for (std::size_t i = 0; i < std::size(kRequests); ++i)
+        if (request == kRequests[i].name) return counts_[i];
+    return 0;
 }
 
 }  // namespace hm
