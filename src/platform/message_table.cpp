@@ -24,24 +24,8 @@ MessageTable::MessageTable(const MessageTable* base, std::vector<Entry> entries)
         firstRow_[rows_[i].id] = static_cast<std::uint16_t>(i + 1);
 }
 
-std::pair<const MessageTable::Entry*, const MessageTable::Entry*> MessageTable::rowsOf(
-    NameId message) const {
-    if (message >= firstRow_.size() || firstRow_[message] == 0) return {nullptr, nullptr};
-    const Entry* first = rows_.data() + (firstRow_[message] - 1);
-    const Entry* end = rows_.data() + rows_.size();
-    const Entry* last = first + 1;
-    while (last != end && last->id == message) ++last;
-    return {first, last};
-}
-
 bool MessageTable::answers(NameId message) const {
     const auto [first, last] = rowsOf(message);
-    return first != last;
-}
-
-bool MessageTable::dispatch(Behaviour& self, NameId message, const Arg& arg) const {
-    const auto [first, last] = rowsOf(message);
-    for (const Entry* e = first; e != last; ++e) e->fn(self, arg);
     return first != last;
 }
 

@@ -117,4 +117,21 @@ class MessageTable {
     std::vector<NameId> listed_;  // every row's name as listed, base first (for names())
 };
 
+// In the header: every send asks each behaviour of its object.
+inline std::pair<const MessageTable::Entry*, const MessageTable::Entry*> MessageTable::rowsOf(
+    NameId message) const {
+    if (message >= firstRow_.size() || firstRow_[message] == 0) return {nullptr, nullptr};
+    const Entry* first = rows_.data() + (firstRow_[message] - 1);
+    const Entry* end = rows_.data() + rows_.size();
+    const Entry* last = first + 1;
+    while (last != end && last->id == message) ++last;
+    return {first, last};
+}
+
+inline bool MessageTable::dispatch(Behaviour& self, NameId message, const Arg& arg) const {
+    const auto [first, last] = rowsOf(message);
+    for (const Entry* e = first; e != last; ++e) e->fn(self, arg);
+    return first != last;
+}
+
 }  // namespace hm

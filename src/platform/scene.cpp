@@ -378,7 +378,10 @@ bool Scene::deliver(GameObject& obj, NameId message, const Arg& arg) {
     bool answered = false;
     const ObjectRef self = obj.ref();
     for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
-        answered = obj.behaviours_[i]->receive(message, arg) || answered;
+        if (!obj.behaviours_[i]->receive(message, arg)) continue;
+        answered = true;
+        // Only a handler can remove or deactivate the object; the object was live and active
+        // when the message came.
         if (!get(self) || !obj.activeInHierarchy_) break;
     }
     return answered;

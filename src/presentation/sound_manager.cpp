@@ -121,7 +121,9 @@ std::array<SoundPlayer*, 6> SoundManager::effects() const {
 }
 
 void SoundManager::advanceRotation() {
-    currentAudioSource = effects()[static_cast<std::size_t>(c)];
+    const ComponentRef<SoundPlayer>* const players[] = {&audio1, &audio2, &audio3,
+                                                        &audio4, &audio5, &audio6};
+    currentAudioSource = *players[c];
     c = c == 5 ? 0 : c + 1;
 }
 
