@@ -84,4 +84,10 @@ class Behaviour : public Component {
     }
 };
 
+// In the header: a send asks every behaviour of its object.
+inline bool Behaviour::receive(NameId message, const Arg& arg) {
+    const MessageTable* t = table();
+    return t && t->dispatch(*this, message, arg);
+}
+
 }  // namespace hm

@@ -55,11 +55,6 @@ void Component::setEnabled(bool on) {
     onEnabledChanged();
 }
 
-bool Behaviour::receive(NameId message, const Arg& arg) {
-    const MessageTable* t = table();
-    return t && t->dispatch(*this, message, arg);
-}
-
 bool Behaviour::answers(NameId message) const {
     const MessageTable* t = table();
     return t && t->answers(message);
