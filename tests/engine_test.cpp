@@ -151,6 +151,40 @@ TEST(Scene, SendToTagSkipsObjectsDestroyedEarlierInTheSameLoop) {
     EXPECT_EQ(w.scene().findAllWithTag("T").size(), 2u) << "retagging is immediate";
 }
 
+// A handler that switches its own object off ends the message there: the object's later
+// behaviours do not hear it. One that does not lets it go on.
+TEST(Scene, AHandlerThatEndsItsObjectStopsTheMessageAtIt) {
+    enum class Does { Nothing, Deactivates };
+    struct Stopper : Behaviour {
+        Does does = Does::Nothing;
+        const MessageTable* messages() const override {
+            static const MessageTable table = MessageTable::of<Stopper>({{"Ping", &Stopper::Ping}});
+            return &table;
+        }
+        void Ping() {
+            if (does == Does::Deactivates) gameObject().setActive(false);
+        }
+    };
+    const struct {
+        Does does;
+        bool laterHears;
+    } cases[] = {{Does::Nothing, true}, {Does::Deactivates, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.does));
+        World w;
+        std::vector<std::string> log;
+        GameObject& o = w.scene().instantiate(Template{"o", [&](GameObject& g) {
+                                                           g.add<Stopper>().does = c.does;
+                                                           auto& r = g.add<Recorder>();
+                                                           r.log = &log;
+                                                           r.id = "later";
+                                                       }});
+        log.clear();
+        w.scene().send(o, "Ping");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "later:ping"), c.laterHears ? 1 : 0);
+    }
+}
+
 // Names are often looked up from the same place again; a buffer that now holds other text
 // must be read for what it holds now.
 TEST(InternName, AReusedBufferIsReadForWhatItHoldsNow) {

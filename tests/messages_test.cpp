@@ -46,6 +46,25 @@ struct Derived : Base {
     void Own() { log->push_back("own"); }
 };
 
+// A long table whose names recur out of order, as a table built row by row may list them: each
+// row logs its own place in the list.
+struct Crowded : Behaviour {
+    std::vector<std::string>* log = nullptr;
+    const MessageTable* messages() const override {
+        static const MessageTable table = [] {
+            std::vector<MessageTable::Entry> entries;
+            for (int row = 0; row < 40; ++row)
+                entries.push_back({internName("Crowded" + std::to_string(row * 7 % 5)),
+                                   [row](Behaviour& self, const Arg&) {
+                                       static_cast<Crowded&>(self).log->push_back(
+                                           std::to_string(row));
+                                   }});
+            return MessageTable(nullptr, std::move(entries));
+        }();
+        return &table;
+    }
+};
+
 struct LogCapture {
     LogCapture() {
         previousLevel = setLogLevel(LogLevel::Debug);
@@ -76,6 +95,21 @@ TEST(MessageTable, ADerivedTableRunsTheBaseHandlersFirstAndAddsItsOwn) {
     EXPECT_FALSE(w.scene().answers(o, "Missing"));
     EXPECT_EQ(o.get<Derived>()->messages()->names(),
               (std::vector<std::string>{"Shared", "Value", "Relay", "Own"}));
+}
+
+TEST(MessageTable, RowsOfOneNameRunInTheOrderListedHoweverLongTheTable) {
+    World w;
+    std::vector<std::string> log;
+    GameObject& o = w.scene().instantiate(
+        Template{"o", [&log](GameObject& g) { g.add<Crowded>().log = &log; }});
+    for (int name = 0; name < 5; ++name) {
+        log.clear();
+        w.scene().send(o, "Crowded" + std::to_string(name));
+        std::vector<std::string> listed;
+        for (int row = 0; row < 40; ++row)
+            if (row * 7 % 5 == name) listed.push_back(std::to_string(row));
+        EXPECT_EQ(log, listed) << "Crowded" << name;
+    }
 }
 
 TEST(MessageTable, AnUnansweredNameChangesNothingAndIsLoggedOnceAtDebugLevel) {

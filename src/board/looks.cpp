@@ -8,7 +8,10 @@ namespace hm {
 
 void setStartAnim(World& world, ObjectRef highlight, bool on) {
     if (GameObject* o = world.scene().get(highlight))
-        if (auto* a = o->getInChildren<Animator>()) a->setBool("StartAnim", on);
+        if (auto* a = o->getInChildren<Animator>()) {
+            static const std::string startAnim = "StartAnim";
+            a->setBool(startAnim, on);
+        }
 }
 
 void setShown(World& world, ObjectRef obj, bool shown) {
@@ -16,7 +19,8 @@ void setShown(World& world, ObjectRef obj, bool shown) {
 }
 
 void requestSound(World& world, const char* request) {
-    world.scene().sendToTag(board::kTagSoundManager, request);
+    static const NameId manager = internName(board::kTagSoundManager);
+    world.scene().sendToTag(manager, internName(request));
 }
 
 }  // namespace hm

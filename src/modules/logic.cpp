@@ -291,14 +291,26 @@ void Logic::advance() {
     }
 }
 
+namespace {
+// What each step sends to its module, looked up once.
+NameId selectName() {
+    static const NameId id = internName("Select");
+    return id;
+}
+NameId activateName() {
+    static const NameId id = internName("Activate");
+    return id;
+}
+}  // namespace
+
 void Logic::NextStep() {
     if (!init) return;
     GameObject* unit = unitAt(step);
     if (auto* flag = unit ? unit->get<Flag>() : nullptr) pMode = flag->pMode;
     showIndicators(pMode, p);
     if (unit) {
-        scene().send(*unit, "Select");
-        scene().send(*unit, "Activate");
+        scene().send(*unit, selectName());
+        scene().send(*unit, activateName());
     } else {
         finish = true;  // the module left mid-run; go on with the next one
     }
@@ -308,12 +320,12 @@ void Logic::NextStep() {
 void Logic::NextStep2() {
     if (!init) return;
     GameObject* unit = unitAt(step);
-    if (s == 0 && unit) scene().send(*unit, "Select");
+    if (s == 0 && unit) scene().send(*unit, selectName());
     if (auto* flag = unit ? unit->get<Flag>() : nullptr) pMode = flag->pMode;
     showIndicators(pMode, p);
     if (s == 1) {
         if (unit)
-            scene().send(*unit, "Activate");
+            scene().send(*unit, activateName());
         else
             finish = true;
         advance();

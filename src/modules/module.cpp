@@ -73,7 +73,8 @@ void Module::sendFinished() {
         cam = scene().find(board::kMainCameraName);
         mainCamera_ = cam ? cam->ref() : ObjectRef{};
     }
-    if (cam) scene().send(*cam, "Finished");
+    static const NameId finished = internName("Finished");
+    if (cam) scene().send(*cam, finished);
 }
 
 void Module::captureMarkers() {
@@ -196,7 +197,8 @@ void Module::Select() {
     selected = true;
     setStartAnim(selection, true);
     selectMarkers();
-    scene().send(gameObject(), "SelectFlag");
+    static const NameId selectFlag = internName("SelectFlag");
+    scene().send(gameObject(), selectFlag);
 }
 
 void Module::deselectMarkers() {
@@ -211,7 +213,8 @@ void Module::Deselect() {
         setStartAnim(selection, false);
         selected = false;
     }
-    scene().send(gameObject(), "DeselectFlag");
+    static const NameId deselectFlag = internName("DeselectFlag");
+    scene().send(gameObject(), deselectFlag);
 }
 
 void Module::Switch() {

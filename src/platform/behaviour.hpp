@@ -36,7 +36,8 @@ class Behaviour : public Component {
     virtual void quietSteps(int /*frames*/, float /*dt*/) {}
     virtual void endQuiet() {}
 
-    // The class's named operations (see MessageTable); none by default.
+    // The class's named operations (see MessageTable); none by default. Asked once per
+    // behaviour, the first time a message reaches it: the answer must not change.
     virtual const MessageTable* messages() const { return nullptr; }
     // Runs every handler of this behaviour registered under the name. True when there was one.
     bool receive(NameId message, const Arg& arg);
@@ -67,7 +68,22 @@ class Behaviour : public Component {
     std::uint32_t sequence_ = 0;   // position among its object's components
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
+    bool enabledCalled_ = false;       // onEnable ran without a matching onDisable
+    mutable bool tableKnown_ = false;  // table_ holds what messages() returns
+    mutable const MessageTable* table_ = nullptr;
+    const MessageTable* table() const {
+        if (!tableKnown_) {
+            table_ = messages();
+            tableKnown_ = true;
+        }
+        return table_;
+    }
 };
+
+// In the header: a send asks every behaviour of its object.
+inline bool Behaviour::receive(NameId message, const Arg& arg) {
+    const MessageTable* t = table();
+    return t && t->dispatch(*this, message, arg);
+}
 
 }  // namespace hm

@@ -31,47 +31,47 @@ namespace {
 struct RecentName {
     const char* data = nullptr;
     std::size_t size = 0;
-    const std::string* stored = nullptr;
+    std::string_view stored;  // the table's copy
     NameId id = 0;
 };
-constexpr std::size_t kRecentNames = 64;
+constexpr std::size_t kRecentNames = 256;
 
 std::size_t recentSlot(std::string_view name) {
     const auto p = reinterpret_cast<std::uintptr_t>(name.data());
     return ((p >> 3) ^ (p >> 9) ^ name.size()) & (kRecentNames - 1);
 }
 
-NameId lookUp(std::string_view name);
+struct Found {
+    NameId id;
+    std::string_view stored;
+};
+Found lookUp(std::string_view name);
 
 }  // namespace
 
 NameId internName(std::string_view name) {
     thread_local std::array<RecentName, kRecentNames> recent;
     RecentName& r = recent[recentSlot(name)];
-    if (r.data == name.data() && r.size == name.size() && r.stored &&
-        std::string_view(*r.stored) == name)
-        return r.id;
-    const NameId id = lookUp(name);
-    r = {name.data(), name.size(), &nameOf(id), id};
-    return id;
+    if (r.data == name.data() && r.size == name.size() && r.stored == name) return r.id;
+    const Found found = lookUp(name);
+    r = {name.data(), name.size(), found.stored, found.id};
+    return found.id;
 }
 
 namespace {
 
-NameId lookUp(std::string_view name) {
+Found lookUp(std::string_view name) {
+    // Keyed by the table's own copy of each name, which stays where it is.
     thread_local std::unordered_map<std::string_view, NameId> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (auto it = cache.find(name); it != cache.end()) return {it->second, it->first};
     Table& t = table();
     NameId id;
-    const std::string* stored;
     {
         std::shared_lock read(t.mutex);
         auto it = t.ids.find(name);
         if (it != t.ids.end()) {
             id = it->second;
-            stored = &t.names[id];
-            cache.emplace(*stored, id);
-            return id;
+            return {id, cache.emplace(t.names[id], id).first->first};
         }
     }
     std::unique_lock write(t.mutex);
@@ -82,9 +82,7 @@ NameId lookUp(std::string_view name) {
         id = static_cast<NameId>(t.names.size() - 1);
         t.ids.emplace(t.names.back(), id);
     }
-    stored = &t.names[id];
-    cache.emplace(*stored, id);
-    return id;
+    return {id, cache.emplace(t.names[id], id).first->first};
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/arg.hpp"
@@ -66,8 +68,7 @@ class MessageTable {
         }
     };
 
-    MessageTable(const MessageTable* base, std::vector<Entry> entries)
-        : base_(base), entries_(std::move(entries)) {}
+    MessageTable(const MessageTable* base, std::vector<Entry> entries);
 
     template <class B>
     static MessageTable of(std::initializer_list<Row<B>> rows, const MessageTable* base = nullptr) {
@@ -103,8 +104,34 @@ class MessageTable {
     }
 
   private:
-    const MessageTable* base_;
-    std::vector<Entry> entries_;
+    // The rows of that name, in the order they run; an empty range when there are none.
+    std::pair<const Entry*, const Entry*> rowsOf(NameId message) const;
+
+    // The base's rows and then this table's, in one list sorted by name; rows of one name keep
+    // the order they run in (base first, then as listed).
+    std::vector<Entry> rows_;
+    // By name id, up to the largest answered: one more than the index of the name's first row,
+    // 0 for a name not answered. A send asks every behaviour of its object, so both the many
+    // that do not answer and the one that does are found in one step.
+    std::vector<std::uint16_t> firstRow_;
+    std::vector<NameId> listed_;  // every row's name as listed, base first (for names())
 };
+
+// In the header: every send asks each behaviour of its object.
+inline std::pair<const MessageTable::Entry*, const MessageTable::Entry*> MessageTable::rowsOf(
+    NameId message) const {
+    if (message >= firstRow_.size() || firstRow_[message] == 0) return {nullptr, nullptr};
+    const Entry* first = rows_.data() + (firstRow_[message] - 1);
+    const Entry* end = rows_.data() + rows_.size();
+    const Entry* last = first + 1;
+    while (last != end && last->id == message) ++last;
+    return {first, last};
+}
+
+inline bool MessageTable::dispatch(Behaviour& self, NameId message, const Arg& arg) const {
+    const auto [first, last] = rowsOf(message);
+    for (const Entry* e = first; e != last; ++e) e->fn(self, arg);
+    return first != last;
+}
 
 }  // namespace hm

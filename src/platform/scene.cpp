@@ -20,18 +20,23 @@ class RefBatch {
   public:
     void push(ObjectRef r) {
         if (count_ < fixed_.size())
-            fixed_[count_++] = r;
+            fixed_[count_++] = {r.index, r.generation};
         else
             more_.push_back(r);
     }
     template <class F>
     void forEach(F&& f) const {
-        for (std::size_t i = 0; i < count_; ++i) f(fixed_[i]);
+        for (std::size_t i = 0; i < count_; ++i)
+            f(ObjectRef{fixed_[i].index, fixed_[i].generation});
         for (ObjectRef r : more_) f(r);
     }
 
   private:
-    std::array<ObjectRef, 32> fixed_;
+    // Left unset: only the first count_ are read, and most sends reach a few objects.
+    struct Raw {
+        std::uint32_t index, generation;
+    };
+    std::array<Raw, 32> fixed_;
     std::size_t count_ = 0;
     std::vector<ObjectRef> more_;
 };
@@ -44,14 +49,9 @@ void Component::setEnabled(bool on) {
     onEnabledChanged();
 }
 
-bool Behaviour::receive(NameId message, const Arg& arg) {
-    const MessageTable* table = messages();
-    return table && table->dispatch(*this, message, arg);
-}
-
 bool Behaviour::answers(NameId message) const {
-    const MessageTable* table = messages();
-    return table && table->answers(message);
+    const MessageTable* t = table();
+    return t && t->answers(message);
 }
 
 void Behaviour::onEnabledChanged() {
@@ -370,7 +370,10 @@ bool Scene::deliver(GameObject& obj, NameId message, const Arg& arg) {
     bool answered = false;
     const ObjectRef self = obj.ref();
     for (std::size_t i = 0; i < obj.behaviours_.size(); ++i) {
-        answered = obj.behaviours_[i]->receive(message, arg) || answered;
+        if (!obj.behaviours_[i]->receive(message, arg)) continue;
+        answered = true;
+        // Only a handler can remove or deactivate the object; the object was live and active
+        // when the message came.
         if (!get(self) || !obj.activeInHierarchy_) break;
     }
     return answered;

@@ -121,12 +121,15 @@ std::array<SoundPlayer*, 6> SoundManager::effects() const {
 }
 
 void SoundManager::advanceRotation() {
-    currentAudioSource = effects()[static_cast<std::size_t>(c)];
+    const ComponentRef<SoundPlayer>* const players[] = {&audio1, &audio2, &audio3,
+                                                        &audio4, &audio5, &audio6};
+    currentAudioSource = *players[c];
     c = c == 5 ? 0 : c + 1;
 }
 
 void SoundManager::play(const Request& r) {
-    ++counts_[r.name];
+    if (counts_.empty()) counts_.assign(std::size(kRequests), 0);
+    ++counts_[static_cast<std::size_t>(&r - kRequests)];
     const bool servo = r.clip == &SoundManager::servo1;
     if (SoundPlayer* p = currentAudioSource.get()) {
         p->setPitch(r.followsTimeScale ? world().time().timeScale() : 1.0f);
@@ -150,8 +153,10 @@ void SoundManager::SetVolume() {
 }
 
 int SoundManager::count(const std::string& request) const {
-    auto it = counts_.find(request);
-    return it == counts_.end() ? 0 : it->second;
+    if (counts_.empty()) return 0;
+    for (std::size_t i = 0; i < std::size(kRequests); ++i)
+        if (request == kRequests[i].name) return counts_[i];
+    return 0;
 }
 
 }  // namespace hm

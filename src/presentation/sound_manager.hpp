@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.hpp"
 #include "platform/behaviour.hpp"
@@ -56,7 +56,8 @@ class SoundManager : public Behaviour {
     std::array<SoundPlayer*, 6> effects() const;
     void readVolumes(int& sound, int& musicVolume) const;
 
-    std::map<std::string, int> counts_;
+    // By the request's row in the table of requests; empty until the first request.
+    std::vector<int> counts_;
 };
 
 }  // namespace hm
