@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/behaviour.hpp"
+#include "platform/intern.hpp"
 #include "platform/math.hpp"
 
 namespace hm {
@@ -54,14 +55,16 @@ class Animator final : public Behaviour {
     void setBool(const std::string& name, bool v) { setInt(name, v ? 1 : 0); }
     bool getBool(const std::string& name) const { return getInt(name) != 0; }
     void setInt(const std::string& name, int v) {
-        params_[name] = v;
+        param(internName(name)) = v;
         paramsChanged_ = true;
         transitionsChecked_ = false;
         wakeUpdates();  // a still pose sleeps until its parameters change
     }
     int getInt(const std::string& name) const {
-        auto it = params_.find(name);
-        return it == params_.end() ? 0 : it->second;
+        const NameId id = internName(name);
+        for (const auto& [key, value] : params_)
+            if (key == id) return value;
+        return 0;
     }
     int currentState() const { return state_; }
     float stateTime() const { return clock_; }
@@ -91,7 +94,14 @@ class Animator final : public Behaviour {
     bool fadesAlone() const;
     bool subtreeHasAreas() const;
 
-    std::unordered_map<std::string, int> params_;
+    // An animator has a parameter or two, set and read by name many times a run: kept by the
+    // name's id, found by a look along them.
+    std::vector<std::pair<NameId, int>> params_;
+    int& param(NameId id) {
+        for (auto& [key, value] : params_)
+            if (key == id) return value;
+        return params_.emplace_back(id, 0).second;
+    }
     int state_ = -1;
     float clock_ = 0;
     Vec3 restPosition_{};
