@@ -41,6 +41,9 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
         collide_[a] &= ~(1u << b);
         collide_[b] &= ~(1u << a);
     }
+    meeting_ = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (collide_[layer] != 0) meeting_ |= 1u << layer;
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -68,14 +71,25 @@ void PhysicsWorld::remove(TriggerArea& a) {
     a.contacts_.clear();  // left valid and empty by the move
     if (a.participating_) removeFromGrid(a);
     a.participating_ = false;
-    std::erase(dirty_, &a);
+    if (a.gridDirty_) std::erase(a.waiting_ ? waiting_ : pending_, &a);
+    if (a.contactDirty_) std::erase(dirty_, &a);
+    a.gridDirty_ = a.contactDirty_ = a.waiting_ = false;
     a.physics_ = nullptr;
     --count_;
 }
 
 void PhysicsWorld::markDirty(TriggerArea& a) {
-    if (!a.gridDirty_ && !a.contactDirty_) dirty_.push_back(&a);
-    a.gridDirty_ = a.contactDirty_ = true;
+    if (!a.gridDirty_) {
+        a.gridDirty_ = true;
+        pending_.push_back(&a);
+    } else if (a.waiting_) {
+        // It may stand on a new layer now, which the next asker must know to look for.
+        waitingLayers_ |= layerBit(a.gameObject().layer());
+    }
+    if (!a.contactDirty_) {
+        a.contactDirty_ = true;
+        dirty_.push_back(&a);
+    }
 }
 
 void PhysicsWorld::refreshGeometry(TriggerArea& a) {
@@ -199,28 +213,59 @@ void PhysicsWorld::dropContacts(TriggerArea& a) {
     a.contacts_.clear();
 }
 
-void PhysicsWorld::flush() {
-    for (auto* a : dirty_) {
-        if (!a->gridDirty_) continue;
-        a->gridDirty_ = false;
-        const bool was = a->participating_;
-        const int filedLayer = a->layer_;
-        a->participating_ = a->enabled() && a->gameObject().activeInHierarchy();
-        if (a->participating_) {
-            a->layer_ = a->gameObject().layer();
-            refreshGeometry(*a);
+void PhysicsWorld::flush(std::uint32_t mask) {
+    // An area filed on a layer the asker passes over, and standing on one now, can change
+    // nothing it sees: it waits, and is worked out once for an asker that looks at it. Side
+    // markers move with their cargo all run long and are asked about only now and then.
+    auto bits = [this](const TriggerArea& a) {
+        return layerBit(a.layer_) | layerBit(a.gameObject().layer());
+    };
+    if (mask & waitingLayers_) {
+        std::size_t kept = 0;
+        waitingLayers_ = 0;
+        for (TriggerArea* a : waiting_) {
+            const std::uint32_t b = bits(*a);
+            if (mask & b) {
+                a->waiting_ = false;
+                refresh(*a);
+            } else {
+                waiting_[kept++] = a;
+                waitingLayers_ |= b;
+            }
         }
-        // Most moves stay within the grid cells the area already covers: nothing to re-file
-        // (unless the layer filed with it changed).
-        if (was && a->participating_ && a->layer_ == filedLayer) {
-            const Cells c = cellsOf(*a);
-            if (c.minX == a->minX_ && c.minY == a->minY_ && c.maxX == a->maxX_ &&
-                c.maxY == a->maxY_)
-                continue;
-        }
-        if (was) removeFromGrid(*a);
-        if (a->participating_) insertIntoGrid(*a);
+        waiting_.resize(kept);
     }
+    for (TriggerArea* a : pending_) {
+        const std::uint32_t b = bits(*a);
+        if (mask & b) {
+            refresh(*a);
+        } else {
+            a->waiting_ = true;
+            waiting_.push_back(a);
+            waitingLayers_ |= b;
+        }
+    }
+    pending_.clear();
+}
+
+void PhysicsWorld::refresh(TriggerArea& a) {
+    a.gridDirty_ = false;
+    const bool was = a.participating_;
+    const int filedLayer = a.layer_;
+    a.participating_ = a.enabled() && a.gameObject().activeInHierarchy();
+    if (a.participating_) {
+        a.layer_ = a.gameObject().layer();
+        refreshGeometry(a);
+    }
+    // Most moves stay within the grid cells the area already covers: nothing to re-file
+    // (unless the layer filed with it changed).
+    if (was && a.participating_ && a.layer_ == filedLayer) {
+        const Cells c = cellsOf(a);
+        if (c.minX == a.minX_ && c.minY == a.minY_ && c.maxX == a.maxX_ && c.maxY == a.maxY_)
+            return;
+    }
+    if (was) removeFromGrid(a);
+    if (a.participating_) insertIntoGrid(a);
 }
 
 bool PhysicsWorld::containsPoint(const TriggerArea& a, Vec2 p) {
@@ -294,7 +339,7 @@ bool PhysicsWorld::overlaps(const TriggerArea& a, const TriggerArea& b) {
 }
 
 TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
-    flush();
+    flush(mask);
     const auto* cell = cellAt(cellIndex(p.x), cellIndex(p.y));
     if (!cell) return nullptr;
     for (const Filed& f : *cell) {  // sorted by creation
@@ -312,7 +357,7 @@ std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::u
 
 void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
                                     std::vector<TriggerArea*>& out) {
-    flush();
+    flush(mask);
     out.clear();
     const int x0 = cellIndex(c.x - r);
     const int x1 = cellIndex(c.x + r);
@@ -334,7 +379,8 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
 }
 
 const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
-    flush();
+    // Areas on layers that meet none are found by queries only, and wait for them.
+    flush(meeting_);
     std::vector<std::pair<TriggerArea*, TriggerArea*>>& began = began_;
     began.clear();
     if (dirty_.empty()) return began;

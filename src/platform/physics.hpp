@@ -42,8 +42,9 @@ class TriggerArea final : public Component {
     std::uint32_t serial_ = 0;
     bool participating_ = false;  // enabled, object active, in the grid
     int layer_ = 0;               // its object's, as of the last refresh (a new one marks it)
-    bool gridDirty_ = false;
-    bool contactDirty_ = false;
+    bool gridDirty_ = false;      // on the world's pending or waiting list
+    bool waiting_ = false;        // on the waiting list
+    bool contactDirty_ = false;   // waits on its dirty list, for the next step
     int minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;  // grid cells covered
     Vec2 center_{};
     float worldRadius_ = 0;
@@ -88,7 +89,9 @@ class PhysicsWorld {
     bool settled() const { return dirty_.empty(); }
 
   private:
-    void flush();
+    // Brings up to date each area waiting that could be found on a layer in mask.
+    void flush(std::uint32_t mask);
+    void refresh(TriggerArea& a);
     void refreshGeometry(TriggerArea& a);
     struct Cells {
         int minX, minY, maxX, maxY;
@@ -132,12 +135,20 @@ class PhysicsWorld {
     int denseX_ = 0, denseY_ = 0, denseW_ = 0, denseH_ = 0;
     std::vector<Cell> dense_;
     std::unordered_map<std::int64_t, Cell> far_;
+    // Areas whose place, shape, layer or state changed, to be worked out and filed again.
+    std::vector<TriggerArea*> pending_;
+    // Those of them passed over by the askers so far, and the layers they are filed on or stand
+    // on now: an asker on none of these layers passes the whole list over.
+    std::vector<TriggerArea*> waiting_;
+    std::uint32_t waitingLayers_ = 0;
+    // Areas changed since the last step, whose overlaps the next step looks at again.
     std::vector<TriggerArea*> dirty_;
     // Emptied contact lists of removed areas, for the next areas added.
     std::vector<std::vector<TriggerArea*>> spareContacts_;
     std::vector<TriggerArea*> work_, now_;
     std::vector<std::pair<TriggerArea*, TriggerArea*>> began_;
     std::uint32_t collide_[32];
+    std::uint32_t meeting_ = ~0u;  // the layers that meet any layer
     std::uint32_t nextSerial_ = 1;
     std::size_t count_ = 0;
 };
