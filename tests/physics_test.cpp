@@ -60,8 +60,10 @@ TEST(PhysicsWaiting, AnAreaPassedOverByOtherAskersIsWhereItStandsWhenItsLayerIsA
     // Moved across several grid cells, with steps and queries on the body's layer between.
     for (int i = 1; i <= 5; ++i) {
         marker.setPosition({static_cast<float>(i), 0, 0});
+        EXPECT_FALSE(r.w.physics().settled()) << "a move, however quiet, is a change";
         EXPECT_EQ(r.at({20, 0}, kBody), &body);
         r.w.step(kFrame);
+        EXPECT_TRUE(r.w.physics().settled());
     }
     EXPECT_EQ(r.at({0, 0}, kQuiet), nullptr) << "not where it was last worked out";
     EXPECT_EQ(r.at({5.3f, 0}, kQuiet), &marker);
@@ -122,4 +124,19 @@ TEST(PhysicsWaiting, AnAreaStandingStillOnANewLayerMeetsAndIsFoundAsThatLayerSay
     still.setLayer(kQuiet2);
     EXPECT_EQ(r.at({-0.3f, 0}, kQuiet2), &still);
     EXPECT_EQ(r.at({-0.3f, 0}, kQuiet), nullptr);
+}
+
+// Layers made to meet after the areas on them were found meeting nothing meet from the next
+// move on.
+TEST(PhysicsWaiting, AQuietLayerMadeToMeetMeetsOnTheNextMove) {
+    PhysicsRig r;
+    GameObject& mover = r.circle("mover", {-10, 0, 0}, kQuiet);
+    r.circle("body", {0, 0, 0}, kBody);
+    r.w.step(kFrame);
+    mover.setPosition({-5, 0, 0});
+    r.w.step(kFrame);
+    r.w.physics().setLayerCollision(kQuiet, kBody, true);
+    mover.setPosition({0.6f, 0, 0});
+    r.w.step(kFrame);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"mover>body", "body>mover"}));
 }

@@ -41,6 +41,7 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
         collide_[a] &= ~(1u << b);
         collide_[b] &= ~(1u << a);
     }
+    ++era_;
     meeting_ = 0;
     for (int layer = 0; layer < 32; ++layer)
         if (collide_[layer] != 0) meeting_ |= 1u << layer;
@@ -253,10 +254,8 @@ void PhysicsWorld::refresh(TriggerArea& a) {
     const bool was = a.participating_;
     const int filedLayer = a.layer_;
     a.participating_ = a.enabled() && a.gameObject().activeInHierarchy();
-    if (a.participating_) {
-        a.layer_ = a.gameObject().layer();
-        refreshGeometry(a);
-    }
+    a.layer_ = a.gameObject().layer();
+    if (a.participating_) refreshGeometry(a);
     // Most moves stay within the grid cells the area already covers: nothing to re-file
     // (unless the layer filed with it changed).
     if (was && a.participating_ && a.layer_ == filedLayer) {
@@ -383,6 +382,7 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
     flush(meeting_);
     std::vector<std::pair<TriggerArea*, TriggerArea*>>& began = began_;
     began.clear();
+    quietMoved_ = false;
     if (dirty_.empty()) return began;
     // Both lists keep their capacity from frame to frame.
     work_.clear();
@@ -394,6 +394,10 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
         a->contactDirty_ = false;
         // layersCollide(a's layer, b's layer), with a's row read once.
         const std::uint32_t hits = meets(a->layer_);
+        // Whether it meets nothing is decided afresh after every change, here. An area still
+        // waiting to be worked out stands on a layer that meets none, as the one it was filed
+        // on does (the flush above saw to that).
+        a->quietEra_ = hits == 0 ? era_ : 0;
         if (!a->participating_ || hits == 0) {
             dropContacts(*a);
             continue;

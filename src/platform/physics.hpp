@@ -45,6 +45,9 @@ class TriggerArea final : public Component {
     bool gridDirty_ = false;      // on the world's pending or waiting list
     bool waiting_ = false;        // on the waiting list
     bool contactDirty_ = false;   // waits on its dirty list, for the next step
+    // The world's era of layer collisions in which a step found it meeting no layer (and it has
+    // only moved since); zero when not.
+    std::uint32_t quietEra_ = 0;
     int minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;  // grid cells covered
     Vec2 center_{};
     float worldRadius_ = 0;
@@ -65,8 +68,19 @@ class PhysicsWorld {
     // The area's object moved or turned, and nothing else changed: an area out of play since
     // the last step (switched off or inactive, which marked it then) has nothing to bring up to
     // date, as it is neither filed nor touching anything. Cargo carries six such probes.
+    // One that a step found on a layer meeting none, and that has only moved since, has no
+    // overlaps to look at: it is only filed again, when asked about. Cargo's side markers are.
     void moved(TriggerArea& area) {
-        if (area.participating_ || area.gridDirty_ || area.contactDirty_) markDirty(area);
+        if (!area.participating_ && !area.gridDirty_ && !area.contactDirty_) return;
+        if (area.quietEra_ != era_) {
+            markDirty(area);
+        } else {
+            quietMoved_ = true;
+            if (!area.gridDirty_) {
+                area.gridDirty_ = true;
+                pending_.push_back(&area);
+            }
+        }
     }
 
     // Whether areas on layers a and b raise overlap events with each other (default: yes).
@@ -86,7 +100,7 @@ class PhysicsWorld {
 
     std::size_t areaCount() const { return count_; }
     // Nothing moved or switched since the last step.
-    bool settled() const { return dirty_.empty(); }
+    bool settled() const { return dirty_.empty() && !quietMoved_; }
 
   private:
     // Brings up to date each area waiting that could be found on a layer in mask.
@@ -149,6 +163,8 @@ class PhysicsWorld {
     std::vector<std::pair<TriggerArea*, TriggerArea*>> began_;
     std::uint32_t collide_[32];
     std::uint32_t meeting_ = ~0u;  // the layers that meet any layer
+    std::uint32_t era_ = 1;        // one more each time the collisions between layers change
+    bool quietMoved_ = false;      // an area that meets nothing moved since the last step
     std::uint32_t nextSerial_ = 1;
     std::size_t count_ = 0;
 };
