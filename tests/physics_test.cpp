@@ -127,16 +127,32 @@ TEST(PhysicsWaiting, AnAreaStandingStillOnANewLayerMeetsAndIsFoundAsThatLayerSay
 }
 
 // Layers made to meet after the areas on them were found meeting nothing meet from the next
-// move on.
+// move on, whichever of the two moves.
 TEST(PhysicsWaiting, AQuietLayerMadeToMeetMeetsOnTheNextMove) {
-    PhysicsRig r;
-    GameObject& mover = r.circle("mover", {-10, 0, 0}, kQuiet);
-    r.circle("body", {0, 0, 0}, kBody);
-    r.w.step(kFrame);
-    mover.setPosition({-5, 0, 0});
-    r.w.step(kFrame);
-    r.w.physics().setLayerCollision(kQuiet, kBody, true);
-    mover.setPosition({0.6f, 0, 0});
-    r.w.step(kFrame);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"mover>body", "body>mover"}));
+    for (const bool quietMoves : {true, false}) {
+        SCOPED_TRACE(quietMoves ? "the quiet one moves" : "a body moves onto the quiet one");
+        PhysicsRig r;
+        GameObject& quiet = r.circle("quiet", {quietMoves ? -10.0f : 0.0f, 0, 0}, kQuiet);
+        GameObject& body = r.circle("body", {quietMoves ? 0.0f : -10.0f, 0, 0}, kBody);
+        r.w.step(kFrame);
+        (quietMoves ? quiet : body).setPosition({-5, 0, 0});
+        r.w.step(kFrame);
+        r.w.physics().setLayerCollision(kQuiet, kBody, true);
+        (quietMoves ? quiet : body).setPosition({0.6f, 0, 0});
+        r.w.step(kFrame);
+        EXPECT_EQ(r.log, (std::vector<std::string>{"quiet>body", "body>quiet"}));
+    }
+}
+
+// A point query answers with the earliest created area holding the point on any of the layers
+// asked about, whether those layers meet others or not.
+TEST(PhysicsWaiting, APointQueryOnSeveralLayersPicksTheEarliestCreated) {
+    for (const bool quietFirst : {true, false}) {
+        SCOPED_TRACE(quietFirst ? "quiet made first" : "body made first");
+        PhysicsRig r;
+        GameObject& first = r.circle("first", {0, 0, 0}, quietFirst ? kQuiet : kBody);
+        r.circle("second", {0.2f, 0, 0}, quietFirst ? kBody : kQuiet);
+        EXPECT_EQ(r.w.physics().overlapPoint({0.1f, 0}, (1u << kQuiet) | (1u << kBody)),
+                  first.triggerAreas().front());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/game_object.hpp"
@@ -45,6 +46,23 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
     meeting_ = 0;
     for (int layer = 0; layer < 32; ++layer)
         if (collide_[layer] != 0) meeting_ |= 1u << layer;
+    sortCells();
+}
+
+void PhysicsWorld::sortCells() {
+    auto sort = [this](Cell& cell) {
+        std::vector<Filed> all;
+        all.reserve(cell.meeting.size() + cell.quiet.size());
+        std::merge(cell.meeting.begin(), cell.meeting.end(), cell.quiet.begin(), cell.quiet.end(),
+                   std::back_inserter(all), [](const Filed& p, const Filed& q) {
+                       return p.area->serial_ < q.area->serial_;
+                   });
+        cell.meeting.clear();
+        cell.quiet.clear();
+        for (const Filed& f : all) (meeting_ & f.layerBit ? cell.meeting : cell.quiet).push_back(f);
+    };
+    for (Cell& cell : dense_) sort(cell);
+    for (auto& [k, cell] : far_) sort(cell);
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -70,7 +88,7 @@ void PhysicsWorld::remove(TriggerArea& a) {
     dropContacts(a);
     if (a.contacts_.capacity() != 0) spareContacts_.push_back(std::move(a.contacts_));
     a.contacts_.clear();  // left valid and empty by the move
-    if (a.participating_) removeFromGrid(a);
+    if (a.participating_) removeFromGrid(a, a.layer_);
     a.participating_ = false;
     if (a.gridDirty_) std::erase(a.waiting_ ? waiting_ : pending_, &a);
     if (a.contactDirty_) std::erase(dirty_, &a);
@@ -193,19 +211,24 @@ void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
     a.maxY_ = c.maxY;
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
+            const Filed filed{&a, layerBit(a.layer_)};
             Cell& cell = cellFor(x, y);
+            std::vector<Filed>& list = meeting_ & filed.layerBit ? cell.meeting : cell.quiet;
             auto it = std::lower_bound(
-                cell.begin(), cell.end(), a.serial_,
+                list.begin(), list.end(), a.serial_,
                 [](const Filed& f, std::uint32_t serial) { return f.area->serial_ < serial; });
-            cell.insert(it, Filed{&a, layerBit(a.layer_)});
+            list.insert(it, filed);
         }
 }
 
-void PhysicsWorld::removeFromGrid(TriggerArea& a) {
+void PhysicsWorld::removeFromGrid(TriggerArea& a, int filedLayer) {
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
-            if (Cell* cell = cellAt(x, y))
-                std::erase_if(*cell, [&a](const Filed& f) { return f.area == &a; });
+            if (Cell* cell = cellAt(x, y)) {
+                auto filedHere = [&a](const Filed& f) { return f.area == &a; };
+                std::erase_if(meeting_ & layerBit(filedLayer) ? cell->meeting : cell->quiet,
+                              filedHere);
+            }
         }
 }
 
@@ -263,7 +286,7 @@ void PhysicsWorld::refresh(TriggerArea& a) {
         if (c.minX == a.minX_ && c.minY == a.minY_ && c.maxX == a.maxX_ && c.maxY == a.maxY_)
             return;
     }
-    if (was) removeFromGrid(a);
+    if (was) removeFromGrid(a, filedLayer);
     if (a.participating_) insertIntoGrid(a);
 }
 
@@ -341,11 +364,23 @@ TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
     flush(mask);
     const auto* cell = cellAt(cellIndex(p.x), cellIndex(p.y));
     if (!cell) return nullptr;
-    for (const Filed& f : *cell) {  // sorted by creation
-        if (!(mask & f.layerBit)) continue;
-        if (containsPoint(*f.area, p)) return f.area;
-    }
-    return nullptr;
+    // The earliest created in either list (each is sorted by creation).
+    TriggerArea* found = nullptr;
+    if (mask & meeting_)
+        for (const Filed& f : cell->meeting) {
+            if (!(mask & f.layerBit)) continue;
+            if (containsPoint(*f.area, p)) {
+                found = f.area;
+                break;
+            }
+        }
+    if (mask & ~meeting_)
+        for (const Filed& f : cell->quiet) {
+            if (found && f.area->serial_ > found->serial_) break;
+            if (!(mask & f.layerBit)) continue;
+            if (containsPoint(*f.area, p)) return f.area;
+        }
+    return found;
 }
 
 std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask) {
@@ -366,12 +401,13 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
         for (int y = y0; y <= y1; ++y) {
             const auto* cell = cellAt(x, y);
             if (!cell) continue;
-            for (const Filed& f : *cell) {
-                TriggerArea* a = f.area;
-                if (!(mask & f.layerBit)) continue;
-                if (std::find(out.begin(), out.end(), a) != out.end()) continue;
-                if (withinCircle(*a, c, r)) out.push_back(a);
-            }
+            for (const auto* list : {&cell->meeting, &cell->quiet})
+                for (const Filed& f : *list) {
+                    TriggerArea* a = f.area;
+                    if (!(mask & f.layerBit)) continue;
+                    if (std::find(out.begin(), out.end(), a) != out.end()) continue;
+                    if (withinCircle(*a, c, r)) out.push_back(a);
+                }
         }
     std::sort(out.begin(), out.end(),
               [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
@@ -407,7 +443,8 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
             for (int y = a->minY_; y <= a->maxY_; ++y) {
                 const auto* cell = cellAt(x, y);
                 if (!cell) continue;
-                for (const Filed& f : *cell) {
+                // Only layers that meet some layer can be among those a's meets.
+                for (const Filed& f : cell->meeting) {
                     if (!(hits & f.layerBit) || f.area == a) continue;
                     TriggerArea* b = f.area;
                     if (std::find(now.begin(), now.end(), b) != now.end()) continue;

@@ -112,7 +112,7 @@ class PhysicsWorld {
     };
     static Cells cellsOf(const TriggerArea& a);
     void insertIntoGrid(TriggerArea& a);
-    void removeFromGrid(TriggerArea& a);
+    void removeFromGrid(TriggerArea& a, int filedLayer);
     static bool overlaps(const TriggerArea& a, const TriggerArea& b);
     static bool containsPoint(const TriggerArea& a, Vec2 p);
     static bool withinCircle(const TriggerArea& a, Vec2 c, float r);
@@ -126,7 +126,12 @@ class PhysicsWorld {
         TriggerArea* area;
         std::uint32_t layerBit;
     };
-    using Cell = std::vector<Filed>;
+    // A cell's areas on layers that meet some layer, and on layers that meet none, each list
+    // earliest created first: a step's search for overlaps reads the first list only, and a
+    // query reads only the lists its layers can be on.
+    struct Cell {
+        std::vector<Filed> meeting, quiet;
+    };
     static std::uint32_t layerBit(int layer) {
         return layer >= 0 && layer <= 31 ? 1u << layer : 0u;
     }
@@ -139,6 +144,8 @@ class PhysicsWorld {
     // The same, made when missing: the dense box grows to take the cells in.
     Cell& cellFor(int x, int y);
     void growDense(int minX, int minY, int maxX, int maxY);
+    // Files every area again by whether its layer meets any, after the collisions changed.
+    void sortCells();
 
     static constexpr float kCell = 2.0f;
     static int cellIndex(float v);
