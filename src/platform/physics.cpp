@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "platform/game_object.hpp"
@@ -41,6 +42,27 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool on) {
         collide_[a] &= ~(1u << b);
         collide_[b] &= ~(1u << a);
     }
+    ++era_;
+    meeting_ = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (collide_[layer] != 0) meeting_ |= 1u << layer;
+    sortCells();
+}
+
+void PhysicsWorld::sortCells() {
+    auto sort = [this](Cell& cell) {
+        std::vector<Filed> all;
+        all.reserve(cell.meeting.size() + cell.quiet.size());
+        std::merge(cell.meeting.begin(), cell.meeting.end(), cell.quiet.begin(), cell.quiet.end(),
+                   std::back_inserter(all), [](const Filed& p, const Filed& q) {
+                       return p.area->serial_ < q.area->serial_;
+                   });
+        cell.meeting.clear();
+        cell.quiet.clear();
+        for (const Filed& f : all) (meeting_ & f.layerBit ? cell.meeting : cell.quiet).push_back(f);
+    };
+    for (Cell& cell : dense_) sort(cell);
+    for (auto& [k, cell] : far_) sort(cell);
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -66,16 +88,27 @@ void PhysicsWorld::remove(TriggerArea& a) {
     dropContacts(a);
     if (a.contacts_.capacity() != 0) spareContacts_.push_back(std::move(a.contacts_));
     a.contacts_.clear();  // left valid and empty by the move
-    if (a.participating_) removeFromGrid(a);
+    if (a.participating_) removeFromGrid(a, a.layer_);
     a.participating_ = false;
-    std::erase(dirty_, &a);
+    if (a.gridDirty_) std::erase(a.waiting_ ? waiting_ : pending_, &a);
+    if (a.contactDirty_) std::erase(dirty_, &a);
+    a.gridDirty_ = a.contactDirty_ = a.waiting_ = false;
     a.physics_ = nullptr;
     --count_;
 }
 
 void PhysicsWorld::markDirty(TriggerArea& a) {
-    if (!a.gridDirty_ && !a.contactDirty_) dirty_.push_back(&a);
-    a.gridDirty_ = a.contactDirty_ = true;
+    if (!a.gridDirty_) {
+        a.gridDirty_ = true;
+        pending_.push_back(&a);
+    } else if (a.waiting_) {
+        // It may stand on a new layer now, which the next asker must know to look for.
+        waitingLayers_ |= layerBit(a.gameObject().layer());
+    }
+    if (!a.contactDirty_) {
+        a.contactDirty_ = true;
+        dirty_.push_back(&a);
+    }
 }
 
 void PhysicsWorld::refreshGeometry(TriggerArea& a) {
@@ -178,19 +211,24 @@ void PhysicsWorld::insertIntoGrid(TriggerArea& a) {
     a.maxY_ = c.maxY;
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
+            const Filed filed{&a, layerBit(a.layer_)};
             Cell& cell = cellFor(x, y);
+            std::vector<Filed>& list = meeting_ & filed.layerBit ? cell.meeting : cell.quiet;
             auto it = std::lower_bound(
-                cell.begin(), cell.end(), a.serial_,
+                list.begin(), list.end(), a.serial_,
                 [](const Filed& f, std::uint32_t serial) { return f.area->serial_ < serial; });
-            cell.insert(it, Filed{&a, layerBit(a.layer_)});
+            list.insert(it, filed);
         }
 }
 
-void PhysicsWorld::removeFromGrid(TriggerArea& a) {
+void PhysicsWorld::removeFromGrid(TriggerArea& a, int filedLayer) {
     for (int x = a.minX_; x <= a.maxX_; ++x)
         for (int y = a.minY_; y <= a.maxY_; ++y) {
-            if (Cell* cell = cellAt(x, y))
-                std::erase_if(*cell, [&a](const Filed& f) { return f.area == &a; });
+            if (Cell* cell = cellAt(x, y)) {
+                auto filedHere = [&a](const Filed& f) { return f.area == &a; };
+                std::erase_if(meeting_ & layerBit(filedLayer) ? cell->meeting : cell->quiet,
+                              filedHere);
+            }
         }
 }
 
@@ -199,28 +237,57 @@ void PhysicsWorld::dropContacts(TriggerArea& a) {
     a.contacts_.clear();
 }
 
-void PhysicsWorld::flush() {
-    for (auto* a : dirty_) {
-        if (!a->gridDirty_) continue;
-        a->gridDirty_ = false;
-        const bool was = a->participating_;
-        const int filedLayer = a->layer_;
-        a->participating_ = a->enabled() && a->gameObject().activeInHierarchy();
-        if (a->participating_) {
-            a->layer_ = a->gameObject().layer();
-            refreshGeometry(*a);
+void PhysicsWorld::flush(std::uint32_t mask) {
+    // An area filed on a layer the asker passes over, and standing on one now, can change
+    // nothing it sees: it waits, and is worked out once for an asker that looks at it. Side
+    // markers move with their cargo all run long and are asked about only now and then.
+    auto bits = [this](const TriggerArea& a) {
+        return layerBit(a.layer_) | layerBit(a.gameObject().layer());
+    };
+    if (mask & waitingLayers_) {
+        std::size_t kept = 0;
+        waitingLayers_ = 0;
+        for (TriggerArea* a : waiting_) {
+            const std::uint32_t b = bits(*a);
+            if (mask & b) {
+                a->waiting_ = false;
+                refresh(*a);
+            } else {
+                waiting_[kept++] = a;
+                waitingLayers_ |= b;
+            }
         }
-        // Most moves stay within the grid cells the area already covers: nothing to re-file
-        // (unless the layer filed with it changed).
-        if (was && a->participating_ && a->layer_ == filedLayer) {
-            const Cells c = cellsOf(*a);
-            if (c.minX == a->minX_ && c.minY == a->minY_ && c.maxX == a->maxX_ &&
-                c.maxY == a->maxY_)
-                continue;
-        }
-        if (was) removeFromGrid(*a);
-        if (a->participating_) insertIntoGrid(*a);
+        waiting_.resize(kept);
     }
+    for (TriggerArea* a : pending_) {
+        const std::uint32_t b = bits(*a);
+        if (mask & b) {
+            refresh(*a);
+        } else {
+            a->waiting_ = true;
+            waiting_.push_back(a);
+            waitingLayers_ |= b;
+        }
+    }
+    pending_.clear();
+}
+
+void PhysicsWorld::refresh(TriggerArea& a) {
+    a.gridDirty_ = false;
+    const bool was = a.participating_;
+    const int filedLayer = a.layer_;
+    a.participating_ = a.enabled() && a.gameObject().activeInHierarchy();
+    a.layer_ = a.gameObject().layer();
+    if (a.participating_) refreshGeometry(a);
+    // Most moves stay within the grid cells the area already covers: nothing to re-file
+    // (unless the layer filed with it changed).
+    if (was && a.participating_ && a.layer_ == filedLayer) {
+        const Cells c = cellsOf(a);
+        if (c.minX == a.minX_ && c.minY == a.minY_ && c.maxX == a.maxX_ && c.maxY == a.maxY_)
+            return;
+    }
+    if (was) removeFromGrid(a, filedLayer);
+    if (a.participating_) insertIntoGrid(a);
 }
 
 bool PhysicsWorld::containsPoint(const TriggerArea& a, Vec2 p) {
@@ -294,14 +361,26 @@ bool PhysicsWorld::overlaps(const TriggerArea& a, const TriggerArea& b) {
 }
 
 TriggerArea* PhysicsWorld::overlapPoint(Vec2 p, std::uint32_t mask) {
-    flush();
+    flush(mask);
     const auto* cell = cellAt(cellIndex(p.x), cellIndex(p.y));
     if (!cell) return nullptr;
-    for (const Filed& f : *cell) {  // sorted by creation
-        if (!(mask & f.layerBit)) continue;
-        if (containsPoint(*f.area, p)) return f.area;
-    }
-    return nullptr;
+    // The earliest created in either list (each is sorted by creation).
+    TriggerArea* found = nullptr;
+    if (mask & meeting_)
+        for (const Filed& f : cell->meeting) {
+            if (!(mask & f.layerBit)) continue;
+            if (containsPoint(*f.area, p)) {
+                found = f.area;
+                break;
+            }
+        }
+    if (mask & ~meeting_)
+        for (const Filed& f : cell->quiet) {
+            if (found && f.area->serial_ > found->serial_) break;
+            if (!(mask & f.layerBit)) continue;
+            if (containsPoint(*f.area, p)) return f.area;
+        }
+    return found;
 }
 
 std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask) {
@@ -312,7 +391,7 @@ std::vector<TriggerArea*> PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::u
 
 void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
                                     std::vector<TriggerArea*>& out) {
-    flush();
+    flush(mask);
     out.clear();
     const int x0 = cellIndex(c.x - r);
     const int x1 = cellIndex(c.x + r);
@@ -322,21 +401,24 @@ void PhysicsWorld::overlapCircleAll(Vec2 c, float r, std::uint32_t mask,
         for (int y = y0; y <= y1; ++y) {
             const auto* cell = cellAt(x, y);
             if (!cell) continue;
-            for (const Filed& f : *cell) {
-                TriggerArea* a = f.area;
-                if (!(mask & f.layerBit)) continue;
-                if (std::find(out.begin(), out.end(), a) != out.end()) continue;
-                if (withinCircle(*a, c, r)) out.push_back(a);
-            }
+            for (const auto* list : {&cell->meeting, &cell->quiet})
+                for (const Filed& f : *list) {
+                    TriggerArea* a = f.area;
+                    if (!(mask & f.layerBit)) continue;
+                    if (std::find(out.begin(), out.end(), a) != out.end()) continue;
+                    if (withinCircle(*a, c, r)) out.push_back(a);
+                }
         }
     std::sort(out.begin(), out.end(),
               [](TriggerArea* p, TriggerArea* q) { return p->serial_ < q->serial_; });
 }
 
 const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
-    flush();
+    // Areas on layers that meet none are found by queries only, and wait for them.
+    flush(meeting_);
     std::vector<std::pair<TriggerArea*, TriggerArea*>>& began = began_;
     began.clear();
+    quietMoved_ = false;
     if (dirty_.empty()) return began;
     // Both lists keep their capacity from frame to frame.
     work_.clear();
@@ -348,6 +430,10 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
         a->contactDirty_ = false;
         // layersCollide(a's layer, b's layer), with a's row read once.
         const std::uint32_t hits = meets(a->layer_);
+        // Whether it meets nothing is decided afresh after every change, here. An area still
+        // waiting to be worked out stands on a layer that meets none, as the one it was filed
+        // on does (the flush above saw to that).
+        a->quietEra_ = hits == 0 ? era_ : 0;
         if (!a->participating_ || hits == 0) {
             dropContacts(*a);
             continue;
@@ -357,7 +443,8 @@ const std::vector<std::pair<TriggerArea*, TriggerArea*>>& PhysicsWorld::step() {
             for (int y = a->minY_; y <= a->maxY_; ++y) {
                 const auto* cell = cellAt(x, y);
                 if (!cell) continue;
-                for (const Filed& f : *cell) {
+                // Only layers that meet some layer can be among those a's meets.
+                for (const Filed& f : cell->meeting) {
                     if (!(hits & f.layerBit) || f.area == a) continue;
                     TriggerArea* b = f.area;
                     if (std::find(now.begin(), now.end(), b) != now.end()) continue;
