@@ -117,13 +117,15 @@ void SoundManager::awake() {
 }
 
 std::array<SoundPlayer*, 6> SoundManager::effects() const {
-    return {audio1.get(), audio2.get(), audio3.get(), audio4.get(), audio5.get(), audio6.get()};
+    std::array<SoundPlayer*, 6> out{};
+    const auto refs = effectRefs();
+    for (std::size_t i = 0; i < refs.size(); ++i) out[i] = refs[i]->get();
+    return out;
 }
 
 void SoundManager::advanceRotation() {
-    const ComponentRef<SoundPlayer>* const players[] = {&audio1, &audio2, &audio3,
-                                                        &audio4, &audio5, &audio6};
-    currentAudioSource = *players[c];
+    // Only the next player is resolved, not all six.
+    currentAudioSource = *effectRefs()[static_cast<std::size_t>(c)];
     c = c == 5 ? 0 : c + 1;
 }
 

@@ -53,6 +53,10 @@ class SoundManager : public Behaviour {
   private:
     void play(const Request& r);
     void advanceRotation();
+    // The six effect players' references, in the order requests rotate through them.
+    std::array<const ComponentRef<SoundPlayer>*, 6> effectRefs() const {
+        return {&audio1, &audio2, &audio3, &audio4, &audio5, &audio6};
+    }
     std::array<SoundPlayer*, 6> effects() const;
     void readVolumes(int& sound, int& musicVolume) const;
 
