@@ -542,7 +542,6 @@ void Scene::runUpdates() {
 }
 
 void Scene::catchUpVisuals() const {
-    if (laggingVisuals_.empty()) return;
     // Each takes itself off the list as it catches up.
     while (!laggingVisuals_.empty()) laggingVisuals_.back()->catchUp();
 }

@@ -53,8 +53,8 @@ class World {
     MainThreadQueue& mainThread() { return mainThread_; }
 
     // The world's single instance of T, created on first use. Found by a number per type, not
-    // by hashing the type's name: game code asks for its states every frame.
-    // The lookup is kept small enough to inline at every caller; making the state is not.
+    // by hashing the type's name, and small enough to inline: game code asks for its states
+    // all through every frame. Making a state is kept out of line.
     template <class T>
     T& state() {
         const std::size_t index = stateSlot<T>();
